@@ -1,0 +1,2 @@
+# Empty dependencies file for attr_query.
+# This may be replaced when dependencies are built.

@@ -1,0 +1,41 @@
+#include "graph/cli.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef TK_VERSION
+#define TK_VERSION "0.1.0"
+#endif
+
+namespace tk {
+
+std::vector<std::string> parse_command_line(const ProgramInfo& info, int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("usage: %s %s\n\n%s", info.name, info.args, info.help);
+      std::exit(0);
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("%s %s\n", info.name, TK_VERSION);
+      std::exit(0);
+    }
+    args.emplace_back(argv[i]);
+  }
+  if (static_cast<int>(args.size()) < info.nargs) {
+    std::fprintf(stderr, "usage: %s %s\n(%s --help explains the arguments)\n", info.name, info.args, info.name);
+    std::exit(2);
+  }
+  return args;
+}
+
+void fail(const ProgramInfo& info, const Status& st) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", info.name, st.error.c_str());
+  std::exit(1);
+}
+
+std::string seconds_text(double s) { return format_fixed(s, 3); }
+
+}  // namespace tk

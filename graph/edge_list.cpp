@@ -1,0 +1,130 @@
+#include "graph/edge_list.hpp"
+
+#include <algorithm>
+#include <climits>
+
+namespace tk {
+
+namespace {
+
+// Every pair that is not a self-loop, as (smaller, larger), in file order.
+Status parse_pairs(std::string_view text, const std::string& name, std::vector<edge_pair>& pairs, int64_t& maxid) {
+  pairs.reserve(text.size() / 12 + 16);
+  IntReader rd(text, name);
+  rd.set_comments(true);
+  maxid = -1;
+  Status st;
+  for (;;) {
+    int64_t a, b;
+    auto r = rd.next_in(a, 0, INT32_MAX - 1, "vertex id", st, true);
+    if (r == IntReader::kEnd) break;
+    if (r == IntReader::kBad) return st;
+    size_t line_a = rd.line();
+    r = rd.next_in(b, 0, INT32_MAX - 1, "vertex id", st, true);
+    if (r == IntReader::kEnd)
+      return Status::fail(name + ":" + std::to_string(line_a) +
+                          ": odd number of vertex ids: the last id has no partner");
+    if (r == IntReader::kBad) return st;
+    maxid = std::max({maxid, a, b});
+    if (a == b) continue;
+    if (b < a) std::swap(a, b);
+    if (pairs.size() >= static_cast<size_t>(INT32_MAX))
+      return Status::fail(rd.where() + "too many pairs (at most " + std::to_string(INT32_MAX) + ")");
+    pairs.push_back(edge_pair{static_cast<int32_t>(a), static_cast<int32_t>(b)});
+  }
+  return {};
+}
+
+Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::string& name, GraphStore& gs) {
+  gs = GraphStore{};
+  const int32_t n = static_cast<int32_t>(maxid + 1);
+  gs.n = n < 1 ? 1 : n;
+  const size_t P = pairs.size();
+
+  // Drop repeats, keeping first appearances: group pair indices by smaller
+  // endpoint, sort each group by larger endpoint (stable on index).
+  std::vector<uint32_t> goff(static_cast<size_t>(gs.n) + 1, 0);
+  std::vector<endpoint> grp(P);  // (larger endpoint, pair index)
+  std::vector<int32_t> eid_of(P, 0);  // 1 = first appearance, 0 = repeat; later the edge id
+  for (const edge_pair& p : pairs) ++goff[p.first + 1];
+  for (int32_t v = 0; v < gs.n; ++v) goff[v + 1] += goff[v];
+  {
+    std::vector<uint32_t> pos(goff.begin(), goff.end() - 1);
+    for (size_t i = 0; i < P; ++i) grp[pos[pairs[i].first]++] = endpoint{pairs[i].second, static_cast<int32_t>(i)};
+  }
+  for (int32_t v = 0; v < gs.n; ++v) {
+    auto first = grp.begin() + goff[v], last = grp.begin() + goff[v + 1];
+    std::sort(first, last, [](const endpoint& x, const endpoint& y) { return x.u != y.u ? x.u < y.u : x.eid < y.eid; });
+    for (auto it = first; it != last; ++it)
+      if (it == first || (it - 1)->u != it->u) eid_of[it->eid] = 1;
+  }
+  int64_t M = 0;
+  for (size_t i = 0; i < P; ++i) {
+    if (eid_of[i]) {
+      pairs[M] = pairs[i];
+      eid_of[i] = static_cast<int32_t>(M++);
+    } else {
+      eid_of[i] = -1;
+    }
+  }
+  if (M > INT32_MAX / 2) return Status::fail(name + ": too many edges (at most " + std::to_string(INT32_MAX / 2) + ")");
+  pairs.resize(M);
+  pairs.shrink_to_fit();
+  gs.eg = std::move(pairs);
+  gs.m = 2 * M;
+
+  // Adjacency sorted by neighbour: the lower neighbours of w arrive in
+  // ascending order when the groups are walked by smaller endpoint; the
+  // upper neighbours are the (sorted, deduplicated) group of w itself.
+  gs.off.assign(static_cast<size_t>(gs.n) + 1, 0);
+  for (const edge_pair& p : gs.eg) {
+    ++gs.off[p.first + 1];
+    ++gs.off[p.second + 1];
+  }
+  for (int32_t v = 0; v < gs.n; ++v) gs.off[v + 1] += gs.off[v];
+  gs.g.assign(gs.off[gs.n], endpoint{0, 0});
+  std::vector<uint32_t> pos(gs.off.begin(), gs.off.end() - 1);
+  for (int32_t v = 0; v < gs.n; ++v)
+    for (uint32_t i = goff[v]; i < goff[v + 1]; ++i) {
+      int32_t e = eid_of[grp[i].eid];
+      if (e >= 0) gs.g[pos[grp[i].u]++] = endpoint{v, e};
+    }
+  for (int32_t v = 0; v < gs.n; ++v)
+    for (uint32_t i = goff[v]; i < goff[v + 1]; ++i) {
+      int32_t e = eid_of[grp[i].eid];
+      if (e >= 0) gs.g[pos[v]++] = endpoint{grp[i].u, e};
+    }
+  gs.g_sorted = true;
+  std::vector<endpoint>().swap(grp);
+  std::vector<int32_t>().swap(eid_of);
+  gs.dmax = 0;
+  for (int32_t v = 0; v < gs.n; ++v) gs.dmax = std::max(gs.dmax, degree(gs, v));
+  gs.sup.assign(M, 0);
+  gs.truss.assign(M, 0);
+  return {};
+}
+
+}  // namespace
+
+Status Readin_Graph(const std::string& path, GraphStore& gs) {
+  std::vector<edge_pair> pairs;
+  int64_t maxid = -1;
+  {
+    std::string text;
+    Status st = read_file(path, text);
+    if (!st.ok()) return st;
+    st = parse_pairs(text, path, pairs, maxid);
+    if (!st.ok()) return st;
+  }  // the text is released before the graph is built
+  return build_graph(std::move(pairs), maxid, path, gs);
+}
+
+Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs) {
+  std::vector<edge_pair> pairs;
+  int64_t maxid = -1;
+  Status st = parse_pairs(text, name, pairs, maxid);
+  if (!st.ok()) return st;
+  return build_graph(std::move(pairs), maxid, name, gs);
+}
+
+}  // namespace tk

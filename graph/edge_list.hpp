@@ -1,0 +1,24 @@
+// Edge-list reader of struct_index.
+#pragma once
+
+#include <string>
+
+#include "graph/graph_store.hpp"
+#include "graph/textio.hpp"
+
+namespace tk {
+
+// Reads the edge list at `path` into `gs`: pairs of vertex ids taken two at a
+// time; self-loops and repeated pairs (in either orientation) are dropped;
+// edge ids follow the first appearance of each edge. Lines whose first
+// non-blank character is '#' or '%' are comments.
+//
+// Representation: each list of `gs.g` is kept sorted by neighbour id and
+// `gs.g_sorted` is set. A vertex's edges in order of first appearance are its
+// edges in ascending edge id, so that order is never lost.
+Status Readin_Graph(const std::string& path, GraphStore& gs);
+
+// The same from text already in memory (`name` is used in messages).
+Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs);
+
+}  // namespace tk

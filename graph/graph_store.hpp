@@ -1,0 +1,65 @@
+// The graph store: one undirected simple graph with the trussness of every
+// edge, shared by all three programs.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tk {
+
+// Adjacency entry: neighbour and edge id (in `inde`: neighbour and trussness).
+struct endpoint {
+  int32_t u;
+  int32_t eid;
+};
+
+struct edge_pair {
+  int32_t first;   // smaller endpoint
+  int32_t second;  // larger endpoint
+};
+
+// Lists are flat arrays with offsets (CSR). `g` holds each vertex's edges in
+// the order the loading program met them. `eset`, the edge lookup, holds the
+// same kind of entries with each list sorted by neighbour id, so a lookup is a
+// binary search; when `g` itself is kept sorted by neighbour (struct_index,
+// see Readin_Graph) `eset` stays empty and lookups search `g`.
+struct GraphStore {
+  int32_t n = 0;         // vertex ids 0..n-1
+  int64_t m = 0;         // twice the number of edges
+  int32_t dmax = 0;
+  int32_t maxsup = 0;
+  int32_t maxtruss = 0;
+
+  std::vector<uint32_t> off;   // n+1 offsets into g
+  std::vector<endpoint> g;
+  bool g_sorted = false;       // g lists sorted by neighbour id (struct_index)
+
+  std::vector<uint32_t> eoff;  // n+1 offsets into eset
+  std::vector<endpoint> eset;
+
+  std::vector<edge_pair> eg;   // m/2 entries
+  std::vector<int32_t> sup;    // m/2 entries
+  std::vector<int32_t> truss;  // m/2 entries
+
+  // Result of truss decomposition (struct_index): per vertex, its edges as
+  // (neighbour, trussness) in peel order, with the offsets of `off`.
+  std::vector<endpoint> inde;
+
+  int64_t edges() const { return m / 2; }
+};
+
+inline std::span<const endpoint> adj(const GraphStore& gs, int32_t v) {
+  return {gs.g.data() + gs.off[v], gs.g.data() + gs.off[v + 1]};
+}
+inline int32_t degree(const GraphStore& gs, int32_t v) {
+  return static_cast<int32_t>(gs.off[v + 1] - gs.off[v]);
+}
+
+// Edge id of the pair (a, b) in either orientation, or -1 when there is none.
+int32_t find_edge(const GraphStore& gs, int32_t a, int32_t b);
+
+// Builds `eset` from `eg` (both orientations, lists sorted by neighbour).
+void build_eset(GraphStore& gs);
+
+}  // namespace tk

@@ -1,0 +1,155 @@
+#include "graph/structure_index.hpp"
+
+#include <climits>
+#include <cstdio>
+
+namespace tk {
+
+Status Index_Output(const GraphStore& gs, const std::string& path) {
+  OutFile out;
+  Status st = out.open(path);
+  if (!st.ok()) return st;
+  out.put_int(gs.n - 1);
+  out.put(' ');
+  out.put_int(gs.m);
+  out.put(' ');
+  out.put_int(gs.dmax);
+  out.put(' ');
+  out.put_int(gs.maxsup);
+  out.put(' ');
+  out.put_int(gs.maxtruss);
+  out.put('\n');
+  for (int32_t v = 0; v < gs.n; ++v) {
+    const uint32_t b = gs.off[v], e = gs.off[v + 1];
+    if (b == e) continue;
+    out.put_int(v);
+    out.put('\t');
+    for (uint32_t j = e; j-- > b;) {
+      out.put_int(gs.inde[j].u);
+      out.put(' ');
+      out.put_int(gs.inde[j].eid);
+      out.put('\t');
+    }
+    out.put("-1\n");
+  }
+  return out.commit();
+}
+
+namespace {
+
+// Open-addressing table of edge ids keyed by vertex pair; the key of a slot is
+// read back from `eg`, so a slot costs one int.
+struct PairTable {
+  std::vector<int32_t> slot;
+  uint64_t mask = 0;
+  explicit PairTable(int64_t edges) {
+    uint64_t cap = 16;
+    while (cap < static_cast<uint64_t>(edges) * 2) cap <<= 1;
+    slot.assign(cap, -1);
+    mask = cap - 1;
+  }
+  static uint64_t hash(int32_t a, int32_t b) {
+    uint64_t k = (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return k;
+  }
+  // Returns the slot holding (a, b) (a < b), or the empty slot where it goes.
+  uint64_t find(const std::vector<edge_pair>& eg, int32_t a, int32_t b) const {
+    uint64_t i = hash(a, b) & mask;
+    while (slot[i] >= 0 && !(eg[slot[i]].first == a && eg[slot[i]].second == b)) i = (i + 1) & mask;
+    return i;
+  }
+};
+
+}  // namespace
+
+Status Readin_index(const std::string& path, GraphStore& gs, IndexReader who) {
+  std::string text;
+  Status st = read_file(path, text);
+  if (!st.ok()) return st;
+  return Readin_index_text(text, path, gs, who);
+}
+
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexReader who) {
+  gs = GraphStore{};
+  Status st;
+  int64_t hdr[5];
+  {
+    IntReader rd(text, name);
+    static const char* what[5] = {"largest vertex id", "m", "dmax", "maxsup", "maxtruss"};
+    for (int i = 0; i < 5; ++i)
+      if (rd.next_in(hdr[i], 0, i == 0 ? INT32_MAX - 1 : INT32_MAX, what[i], st, false) != IntReader::kInt)
+        return st;
+  }
+  if (who == IndexReader::kAttrQuery) std::printf("n=%d m=%d \n", static_cast<int>(hdr[0]), static_cast<int>(hdr[1] / 2));
+  gs.n = static_cast<int32_t>(hdr[0] + 1);
+  gs.m = hdr[1];
+  gs.dmax = static_cast<int32_t>(hdr[2]);
+  gs.maxsup = static_cast<int32_t>(hdr[3]);
+  gs.maxtruss = static_cast<int32_t>(hdr[4]);
+  const int64_t cap = gs.m / 2;
+  const int64_t n = gs.n;
+
+  // Two passes over the text: the first checks every token and counts each
+  // vertex's items, so that `g` is allocated once; the second fills it.
+  gs.off.assign(n + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    IntReader rd(text, name);
+    int64_t skip;
+    for (int i = 0; i < 5; ++i) rd.next(skip);
+    std::vector<uint32_t> pos;
+    PairTable table(pass == 1 ? cap : 0);
+    if (pass == 1) {
+      for (int64_t v = 0; v < n; ++v) gs.off[v + 1] += gs.off[v];
+      if (gs.off[n] > static_cast<uint64_t>(INT32_MAX)) return Status::fail(name + ": too many items");
+      gs.g.assign(gs.off[n], endpoint{0, 0});
+      pos.assign(gs.off.begin(), gs.off.end() - 1);
+      gs.eg.reserve(cap);
+      gs.truss.reserve(cap);
+    }
+    for (;;) {
+      int64_t u, v, t;
+      auto r = rd.next_in(u, 0, n - 1, "vertex id", st, true);
+      if (r == IntReader::kEnd) break;
+      if (r == IntReader::kBad) return st;
+      for (;;) {
+        r = rd.next_in(v, -1, n - 1, "neighbour id", st, true);
+        if (r == IntReader::kBad) return st;
+        if (r == IntReader::kEnd || v == -1) break;
+        if (v == u) return Status::fail(rd.where() + "vertex " + std::to_string(u) + " lists an edge to itself");
+        r = rd.next_in(t, 0, INT32_MAX, "trussness", st, false);
+        if (r != IntReader::kInt) return st;
+        if (pass == 0) {
+          ++gs.off[u + 1];
+          continue;
+        }
+        const int32_t a = static_cast<int32_t>(std::min(u, v)), b = static_cast<int32_t>(std::max(u, v));
+        uint64_t s = table.find(gs.eg, a, b);
+        if (table.slot[s] < 0) {
+          if (static_cast<int64_t>(gs.eg.size()) == cap)
+            return Status::fail(rd.where() + "more distinct edges than the header's " + std::to_string(cap));
+          table.slot[s] = static_cast<int32_t>(gs.eg.size());
+          gs.eg.push_back(edge_pair{a, b});
+          gs.truss.push_back(static_cast<int32_t>(t));
+        }
+        gs.g[pos[u]++] = endpoint{static_cast<int32_t>(v), table.slot[s]};
+      }
+      if (r == IntReader::kEnd) break;
+    }
+  }
+  const int64_t read = static_cast<int64_t>(gs.eg.size());
+  if (who == IndexReader::kAttrIndex)
+    std::puts(read == cap ? "Completed Index." : "****Index_ERROR.****");
+  else if (read == cap)
+    std::puts("Finish: Load Index.");
+  gs.m = 2 * read;
+  gs.eg.shrink_to_fit();
+  gs.truss.shrink_to_fit();
+  gs.sup.assign(read, 0);
+  build_eset(gs);
+  return {};
+}
+
+}  // namespace tk

@@ -1,0 +1,207 @@
+#include "graph/textio.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace tk {
+
+Status read_file(const std::string& path, std::string& out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::fail(path + ": cannot open: " + std::strerror(errno));
+  struct stat sb{};
+  if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+    ::close(fd);
+    return Status::fail(path + ": cannot read: is a directory");
+  }
+  out.clear();
+  if (sb.st_size > 0) out.reserve(static_cast<size_t>(sb.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t r = ::read(fd, chunk, sizeof chunk);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return Status::fail(path + ": cannot read: " + std::strerror(e));
+    }
+    if (r == 0) break;
+    out.append(chunk, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  return {};
+}
+
+void IntReader::skip_space() {
+  const size_t n = text_.size();
+  for (;;) {
+    while (pos_ < n) {
+      char c = text_[pos_];
+      if (c == '\n') {
+        ++line_;
+        line_start_ = true;
+        ++pos_;
+      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+        ++pos_;
+      } else {
+        break;
+      }
+    }
+    if (comments_ && line_start_ && pos_ < n && (text_[pos_] == '#' || text_[pos_] == '%')) {
+      while (pos_ < n && text_[pos_] != '\n') ++pos_;
+      continue;
+    }
+    return;
+  }
+}
+
+IntReader::Result IntReader::next(int64_t& v) {
+  skip_space();
+  if (pos_ >= text_.size()) return kEnd;
+  tok_line_ = line_;
+  tok_start_ = pos_;
+  line_start_ = false;
+  const char* first = text_.data() + pos_;
+  const char* last = text_.data() + text_.size();
+  auto [end, ec] = std::from_chars(first, last, v);
+  bool at_boundary = end == last || std::isspace(static_cast<unsigned char>(*end));
+  if (ec != std::errc() || !at_boundary) {
+    // advance past the token so that bad_token() can show it
+    size_t e = pos_;
+    while (e < text_.size() && !std::isspace(static_cast<unsigned char>(text_[e]))) ++e;
+    pos_ = e;
+    return kBad;
+  }
+  pos_ = static_cast<size_t>(end - text_.data());
+  return kInt;
+}
+
+IntReader::Result IntReader::next_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st,
+                                     bool allow_end) {
+  Result r = next(v);
+  if (r == kEnd) {
+    if (!allow_end) st = Status::fail(name_ + ":" + std::to_string(line_) + ": file ends where " + what + " was expected");
+    return allow_end ? kEnd : kBad;
+  }
+  if (r == kBad) {
+    st = Status::fail(where() + what + " expected, found '" + bad_token() + "'");
+    return kBad;
+  }
+  if (v < lo || v > hi) {
+    st = Status::fail(where() + what + " " + std::to_string(v) + " is out of range " + std::to_string(lo) + ".." +
+                      std::to_string(hi));
+    return kBad;
+  }
+  return kInt;
+}
+
+std::string IntReader::where() const { return name_ + ":" + std::to_string(tok_line_) + ": "; }
+
+std::string IntReader::bad_token() const {
+  size_t e = tok_start_;
+  while (e < text_.size() && !std::isspace(static_cast<unsigned char>(text_[e])) && e - tok_start_ < 40) ++e;
+  return std::string(text_.substr(tok_start_, e - tok_start_));
+}
+
+OutFile::~OutFile() { discard(); }
+
+Status OutFile::open(const std::string& path) {
+  discard();
+  path_ = path;
+  static std::atomic<unsigned> counter{0};
+  tmp_ = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    int e = errno;
+    tmp_.clear();
+    return Status::fail(path + ": cannot create: " + std::strerror(e));
+  }
+  buf_ = new char[kBuf];
+  len_ = 0;
+  failed_ = false;
+  return {};
+}
+
+void OutFile::flush_buffer() {
+  size_t off = 0;
+  while (!failed_ && off < len_) {
+    ssize_t w = ::write(fd_, buf_ + off, len_ - off);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      errno_ = errno;
+      break;
+    }
+    off += static_cast<size_t>(w);
+  }
+  len_ = 0;
+}
+
+void OutFile::put(std::string_view s) {
+  while (!s.empty()) {
+    if (len_ == kBuf) flush_buffer();
+    size_t k = std::min(kBuf - len_, s.size());
+    std::memcpy(buf_ + len_, s.data(), k);
+    len_ += k;
+    s.remove_prefix(k);
+  }
+}
+
+void OutFile::put_int(int64_t v) {
+  if (kBuf - len_ < 24) flush_buffer();
+  auto r = std::to_chars(buf_ + len_, buf_ + kBuf, v);
+  len_ = static_cast<size_t>(r.ptr - buf_);
+}
+
+void OutFile::put_fixed(double v, int precision) { put(format_fixed(v, precision)); }
+
+Status OutFile::commit() {
+  if (fd_ < 0) return Status::fail(path_ + ": not open");
+  flush_buffer();
+  if (!failed_ && ::close(fd_) != 0) {
+    failed_ = true;
+    errno_ = errno;
+  }
+  fd_ = -1;
+  delete[] buf_;
+  buf_ = nullptr;
+  if (failed_) {
+    ::unlink(tmp_.c_str());
+    tmp_.clear();
+    return Status::fail(path_ + ": cannot write: " + std::strerror(errno_));
+  }
+  if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmp_.c_str());
+    tmp_.clear();
+    return Status::fail(path_ + ": cannot write: " + std::strerror(e));
+  }
+  tmp_.clear();
+  return {};
+}
+
+void OutFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  tmp_.clear();
+  delete[] buf_;
+  buf_ = nullptr;
+  len_ = 0;
+}
+
+std::string format_fixed(double v, int precision) {
+  char buf[512];
+  if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+  if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace tk

@@ -1,0 +1,98 @@
+// Whole-file text input, buffered output under a temporary name, and the
+// error type that every loader returns. Every reader and writer of the
+// toolkit goes through this file, so integers are parsed and printed once.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+// An empty message means success. Messages name the file and, where it
+// applies, the line: "edges.txt:12: ...".
+struct Status {
+  std::string error;
+  bool ok() const { return error.empty(); }
+  static Status fail(std::string msg) { return Status{std::move(msg)}; }
+};
+
+// Reads the whole file into memory. On failure names the file and the reason.
+Status read_file(const std::string& path, std::string& out);
+
+// A cursor over decimal integers separated by white space. Tracks the line
+// number so that messages can point at the offending line.
+class IntReader {
+ public:
+  IntReader(std::string_view text, std::string name) : text_(text), name_(std::move(name)) {}
+
+  enum Result { kInt, kEnd, kBad };
+
+  // Skips white space (and, when enabled, lines whose first non-blank
+  // character is '#' or '%'), then reads one integer into v.
+  // kEnd at the end of input; kBad when the next token is not an integer
+  // that fits in 64 bits (message()).
+  Result next(int64_t& v);
+
+  // Reads an integer that must lie in [lo, hi]; anything else (including the
+  // end of input when allow_end is false) fills `st` with a message.
+  // Returns kInt, kEnd (only when allow_end) or kBad.
+  Result next_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
+
+  void set_comments(bool on) { comments_ = on; }
+  size_t line() const { return line_; }
+  const std::string& name() const { return name_; }
+  // "name:line: " prefix for messages about the token just read.
+  std::string where() const;
+  std::string bad_token() const;  // the offending token after kBad
+
+ private:
+  void skip_space();
+  std::string_view text_;
+  std::string name_;
+  size_t pos_ = 0;
+  size_t line_ = 1;
+  size_t tok_line_ = 1;
+  size_t tok_start_ = 0;
+  bool comments_ = false;
+  bool line_start_ = true;
+};
+
+// Buffered writer to `path`, written as a temporary file in the same folder
+// and renamed into place by commit(), so a failed run never leaves a
+// truncated file behind or destroys an older one.
+class OutFile {
+ public:
+  OutFile() = default;
+  ~OutFile();
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  Status open(const std::string& path);
+  Status commit();   // flush, close, rename; the file is complete
+  void discard();    // remove the temporary file
+
+  void put(char c) {
+    if (len_ == kBuf) flush_buffer();
+    buf_[len_++] = c;
+  }
+  void put(std::string_view s);
+  void put_int(int64_t v);
+  void put_fixed(double v, int precision);  // as printf "%.<precision>lf"
+
+ private:
+  static constexpr size_t kBuf = 1 << 20;
+  void flush_buffer();
+  std::string path_, tmp_;
+  int fd_ = -1;
+  char* buf_ = nullptr;
+  size_t len_ = 0;
+  bool failed_ = false;
+  int errno_ = 0;
+};
+
+// printf "%.<precision>lf" for a double, without the C locale machinery.
+std::string format_fixed(double v, int precision);
+
+}  // namespace tk

@@ -1,0 +1,33 @@
+// struct_index EDGELIST INDEX: trussness of every edge, written as the
+// structure index.
+#include <cstdio>
+#include <ctime>
+
+#include "graph/cli.hpp"
+#include "graph/edge_list.hpp"
+#include "graph/structure_index.hpp"
+#include "graph/truss_decomposition.hpp"
+
+static const tk::ProgramInfo kInfo{
+    "struct_index", "EDGELIST INDEX",
+    "Computes the trussness of every edge of an undirected graph and writes the structure index.\n"
+    "\n"
+    "  EDGELIST  vertex ids (non-negative integers) taken two at a time, any white space between;\n"
+    "            self-loops and repeated pairs are dropped; lines starting with # or % are comments\n"
+    "  INDEX     output: header \"maxid m dmax maxsup maxtruss\", then per vertex with edges\n"
+    "            \"v<TAB>u t<TAB>u t<TAB>...-1\" (neighbour, trussness), trussness non-increasing\n"
+    "\n"
+    "Prints the processor time of decomposition and writing. Exit status 0 on success,\n"
+    "1 on unreadable or malformed input, 2 on a wrong command line.\n",
+    2};
+
+int main(int argc, char** argv) {
+  auto args = tk::parse_command_line(kInfo, argc, argv);
+  tk::GraphStore gs;
+  tk::check(kInfo, tk::Readin_Graph(args[0], gs));
+  std::clock_t t0 = std::clock();
+  tk::truss_decompostion(gs);
+  tk::check(kInfo, tk::Index_Output(gs, args[1]));
+  std::printf("Finish: Structure-Index-Construction.\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
+  return 0;
+}

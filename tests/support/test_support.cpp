@@ -1,0 +1,110 @@
+#include "test_support.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#ifdef TK_HAVE_IGRAPH
+#include <igraph.h>
+#endif
+
+namespace tk::test {
+
+TempDir::TempDir() {
+  std::string tmpl = std::string(TK_BIN_DIR) + "/testtmp-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  char* p = ::mkdtemp(buf.data());
+  path = p ? p : "";
+}
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+std::string read_text(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args) {
+  TempDir tmp;
+  std::string cmd = std::string(TK_BIN_DIR) + "/" + program;
+  for (const auto& a : args) {
+    cmd += " '";
+    for (char c : a) {
+      if (c == '\'') cmd += "'\\''";
+      else cmd += c;
+    }
+    cmd += "'";
+  }
+  cmd += " >" + tmp.file("out") + " 2>" + tmp.file("err");
+  int rc = std::system(cmd.c_str());
+  RunResult r;
+  r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  r.out = read_text(tmp.file("out"));
+  r.err = read_text(tmp.file("err"));
+  return r;
+}
+
+std::string shared_data_dir() {
+  std::string d = std::string(TK_SOURCE_DIR) + "/../shared/data";
+  return std::filesystem::is_directory(d) ? d : "";
+}
+
+std::vector<std::pair<int, int>> random_graph(int n, double p, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<std::pair<int, int>> e;
+  for (int a = 0; a < n; ++a)
+    for (int b = a + 1; b < n; ++b)
+      if (u(rng) < p) e.emplace_back(a, b);
+  std::shuffle(e.begin(), e.end(), rng);
+  for (auto& x : e)
+    if (rng() & 1) std::swap(x.first, x.second);
+  return e;
+}
+
+std::string edge_text(const std::vector<std::pair<int, int>>& edges) {
+  std::string s;
+  for (auto [a, b] : edges) s += std::to_string(a) + " " + std::to_string(b) + "\n";
+  return s;
+}
+
+#ifdef TK_HAVE_IGRAPH
+std::vector<int> igraph_truss(int n, const std::vector<std::pair<int, int>>& edges) {
+  igraph_vector_int_t ev;
+  igraph_vector_int_init(&ev, 2 * static_cast<igraph_integer_t>(edges.size()));
+  for (size_t i = 0; i < edges.size(); ++i) {
+    VECTOR(ev)[2 * i] = edges[i].first;
+    VECTOR(ev)[2 * i + 1] = edges[i].second;
+  }
+  igraph_t g;
+  igraph_create(&g, &ev, n, IGRAPH_UNDIRECTED);
+  igraph_vector_int_t tr;
+  igraph_vector_int_init(&tr, 0);
+  igraph_trussness(&g, &tr);
+  std::vector<int> out(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) out[i] = static_cast<int>(VECTOR(tr)[i]);
+  igraph_vector_int_destroy(&tr);
+  igraph_destroy(&g);
+  igraph_vector_int_destroy(&ev);
+  return out;
+}
+#endif
+
+}  // namespace tk::test

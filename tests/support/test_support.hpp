@@ -1,0 +1,45 @@
+// Helpers shared by the test programs: temporary folders, running the
+// programs, small graphs.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graph/graph_store.hpp"
+
+namespace tk::test {
+
+// A fresh folder under the build tree, removed with everything in it.
+struct TempDir {
+  std::string path;
+  TempDir();
+  ~TempDir();
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+
+void write_text(const std::string& path, const std::string& text);
+std::string read_text(const std::string& path);
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+// Runs one of the built programs (struct_index, attr_index, attr_query, or a
+// tool) with the arguments, capturing standard output and error.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args);
+
+// Folder of the shared real data sets, or "" when it is absent.
+std::string shared_data_dir();
+
+// Random graphs for oracle checks.
+std::vector<std::pair<int, int>> random_graph(int n, double p, unsigned seed);
+std::string edge_text(const std::vector<std::pair<int, int>>& edges);
+
+#ifdef TK_HAVE_IGRAPH
+// igraph's trussness of every edge of the simple graph given by `edges`
+// (distinct pairs, no loops), in the order of `edges`.
+std::vector<int> igraph_truss(int n, const std::vector<std::pair<int, int>>& edges);
+#endif
+
+}  // namespace tk::test
