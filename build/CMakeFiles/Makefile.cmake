@@ -60,6 +60,7 @@ set(CMAKE_MAKEFILE_PRODUCTS
 # Dependency information for all targets:
 set(CMAKE_DEPEND_INFO_FILES
   "CMakeFiles/graph.dir/DependInfo.cmake"
+  "CMakeFiles/query_core.dir/DependInfo.cmake"
   "CMakeFiles/struct_index.dir/DependInfo.cmake"
   "CMakeFiles/attr_index.dir/DependInfo.cmake"
   "CMakeFiles/attr_query.dir/DependInfo.cmake"

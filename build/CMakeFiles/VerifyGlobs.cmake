@@ -29,6 +29,8 @@ endif()
 # srcs at CMakeLists.txt:22 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/query/*.cpp")
 set(OLD_GLOB
+  "/work/main/query/keyword_scoring.cpp"
+  "/work/main/query/query_state.cpp"
   )
 if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   message("-- GLOB mismatch!")
@@ -99,7 +101,7 @@ if(NOT "${NEW_GLOB}" STREQUAL "${OLD_GLOB}")
   file(TOUCH_NOCREATE "/work/main/build/CMakeFiles/cmake.verify_globs")
 endif()
 
-# tool_srcs at CMakeLists.txt:47 (file)
+# tool_srcs at CMakeLists.txt:52 (file)
 file(GLOB NEW_GLOB LIST_DIRECTORIES true "/work/main/tools/*.cpp")
 set(OLD_GLOB
   )

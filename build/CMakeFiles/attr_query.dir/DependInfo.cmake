@@ -13,6 +13,7 @@ set(CMAKE_DEPENDS_DEPENDENCY_FILES
 
 # Targets to which this target links.
 set(CMAKE_TARGET_LINKED_INFO_FILES
+  "/work/main/build/CMakeFiles/query_core.dir/DependInfo.cmake"
   "/work/main/build/CMakeFiles/graph.dir/DependInfo.cmake"
   )
 

@@ -92,6 +92,7 @@ attr_query_EXTERNAL_OBJECTS =
 
 attr_query: CMakeFiles/attr_query.dir/programs/attr_query.cpp.o
 attr_query: CMakeFiles/attr_query.dir/build.make
+attr_query: libquery_core.a
 attr_query: libgraph.a
 attr_query: CMakeFiles/attr_query.dir/link.txt
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_2) "Linking CXX executable attr_query"

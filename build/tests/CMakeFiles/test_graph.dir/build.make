@@ -94,6 +94,7 @@ tests/test_graph: tests/CMakeFiles/test_graph.dir/graph/truss_test.cpp.o
 tests/test_graph: tests/CMakeFiles/test_graph.dir/build.make
 tests/test_graph: tests/libtest_support.a
 tests/test_graph: /usr/lib/x86_64-linux-gnu/libgtest_main.a
+tests/test_graph: libquery_core.a
 tests/test_graph: libgraph.a
 tests/test_graph: /usr/lib/x86_64-linux-gnu/libigraph.so
 tests/test_graph: /usr/lib/x86_64-linux-gnu/libgtest.a

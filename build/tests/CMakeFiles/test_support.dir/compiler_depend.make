@@ -190,6 +190,17 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
   /usr/include/x86_64-linux-gnu/bits/sigthread.h \
   /usr/include/x86_64-linux-gnu/bits/signal_ext.h \
   /usr/include/x86_64-linux-gnu/bits/types/idtype_t.h \
+  /usr/include/c++/12/algorithm \
+  /usr/include/c++/12/bits/stl_algo.h \
+  /usr/include/c++/12/bits/algorithmfwd.h \
+  /usr/include/c++/12/bits/stl_heap.h \
+  /usr/include/c++/12/bits/stl_tempbuf.h \
+  /usr/include/c++/12/bits/uniform_int_dist.h \
+  /usr/include/c++/12/bits/ranges_algo.h \
+  /usr/include/c++/12/bits/ranges_algobase.h \
+  /usr/include/c++/12/bits/ranges_util.h \
+  /usr/include/c++/12/pstl/glue_algorithm_defs.h \
+  /usr/include/c++/12/pstl/execution_defs.h \
   /usr/include/c++/12/filesystem \
   /usr/include/c++/12/bits/fs_fwd.h \
   /usr/include/c++/12/system_error \
@@ -299,13 +310,11 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
   /usr/include/c++/12/tr1/poly_laguerre.tcc \
   /usr/include/c++/12/tr1/riemann_zeta.tcc \
   /usr/include/c++/12/bits/random.h \
-  /usr/include/c++/12/bits/uniform_int_dist.h \
   /usr/include/x86_64-linux-gnu/c++/12/bits/opt_random.h \
   /usr/include/c++/12/bits/random.tcc \
   /usr/include/c++/12/numeric \
   /usr/include/c++/12/bits/stl_numeric.h \
   /usr/include/c++/12/pstl/glue_numeric_defs.h \
-  /usr/include/c++/12/pstl/execution_defs.h \
   /usr/include/igraph/igraph.h \
   /usr/include/igraph/igraph_version.h \
   /usr/include/igraph/igraph_decls.h \
@@ -454,8 +463,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/igraph/igraph_stack.h:
 
-/usr/include/igraph/igraph_matrix_pmt.h:
-
 /usr/include/igraph/igraph_matrix.h:
 
 /usr/include/igraph/igraph_statusbar.h:
@@ -484,15 +491,11 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/igraph/igraph_version.h:
 
-/usr/include/c++/12/pstl/execution_defs.h:
-
 /usr/include/c++/12/pstl/glue_numeric_defs.h:
 
 /usr/include/c++/12/bits/stl_numeric.h:
 
 /usr/include/c++/12/numeric:
-
-/usr/include/c++/12/bits/random.tcc:
 
 /usr/include/c++/12/tr1/poly_laguerre.tcc:
 
@@ -546,8 +549,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/c++/12/fstream:
 
-/usr/include/c++/12/bits/fs_ops.h:
-
 /usr/include/c++/12/bits/fs_dir.h:
 
 /usr/include/c++/12/bits/uses_allocator.h:
@@ -557,6 +558,26 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/c++/12/bits/shared_ptr_base.h:
 
 /usr/include/c++/12/bits/shared_ptr.h:
+
+/usr/include/igraph/igraph_microscopic_update.h:
+
+/usr/include/c++/12/ext/concurrence.h:
+
+/usr/include/c++/12/bits/ostream.tcc:
+
+/usr/include/c++/12/ostream:
+
+/usr/include/c++/12/tr1/riemann_zeta.tcc:
+
+/usr/include/c++/12/bits/basic_ios.tcc:
+
+/usr/include/c++/12/ios:
+
+/usr/include/c++/12/istream:
+
+/usr/include/c++/12/bits/basic_ios.h:
+
+/usr/include/c++/12/sstream:
 
 /usr/include/alloca.h:
 
@@ -573,10 +594,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/x86_64-linux-gnu/bits/sigcontext.h:
 
 /usr/include/x86_64-linux-gnu/bits/pthreadtypes.h:
-
-/usr/include/igraph/igraph_microscopic_update.h:
-
-/usr/include/c++/12/ext/concurrence.h:
 
 /usr/include/x86_64-linux-gnu/bits/types/timer_t.h:
 
@@ -600,8 +617,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/c++/12/stdexcept:
 
-/usr/include/c++/12/istream:
-
 /usr/include/igraph/igraph_nongraph.h:
 
 /usr/include/c++/12/bits/basic_string.h:
@@ -622,6 +637,8 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/c++/12/bits/stl_function.h:
 
+/usr/include/c++/12/bits/ranges_util.h:
+
 /usr/include/x86_64-linux-gnu/bits/pthreadtypes-arch.h:
 
 /usr/include/c++/12/random:
@@ -639,6 +656,10 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/x86_64-linux-gnu/bits/endian.h:
 
 /usr/include/x86_64-linux-gnu/bits/endianness.h:
+
+/usr/include/c++/12/bits/sstream.tcc:
+
+/usr/include/libintl.h:
 
 /usr/include/x86_64-linux-gnu/bits/uintn-identity.h:
 
@@ -661,8 +682,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/c++/12/bits/refwrap.h:
 
 /usr/include/x86_64-linux-gnu/bits/locale.h:
-
-/usr/include/c++/12/bits/localefwd.h:
 
 /usr/include/c++/12/backward/binders.h:
 
@@ -697,8 +716,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/igraph/igraph_separators.h:
 
 /usr/include/x86_64-linux-gnu/bits/confname.h:
-
-/usr/include/x86_64-linux-gnu/bits/floatn-common.h:
 
 /usr/include/x86_64-linux-gnu/bits/types/wint_t.h:
 
@@ -808,8 +825,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/c++/12/initializer_list:
 
-/usr/include/x86_64-linux-gnu/bits/siginfo-consts.h:
-
 /usr/include/igraph/igraph_flow.h:
 
 /usr/include/c++/12/cmath:
@@ -823,10 +838,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/c++/12/cstdlib:
 
 /usr/include/x86_64-linux-gnu/bits/siginfo-consts-arch.h:
-
-/usr/include/libintl.h:
-
-/usr/include/c++/12/bits/sstream.tcc:
 
 /usr/include/x86_64-linux-gnu/bits/long-double.h:
 
@@ -851,6 +862,10 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/c++/12/bits/locale_classes.tcc:
 
 /usr/include/x86_64-linux-gnu/bits/types/__mbstate_t.h:
+
+/usr/include/c++/12/bits/random.tcc:
+
+/usr/include/c++/12/algorithm:
 
 /usr/include/igraph/igraph_cliques.h:
 
@@ -984,6 +999,10 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/linux/errno.h:
 
+/usr/include/x86_64-linux-gnu/bits/siginfo-consts.h:
+
+/usr/include/c++/12/bits/ranges_algo.h:
+
 /usr/include/igraph/igraph_array.h:
 
 /usr/include/x86_64-linux-gnu/bits/pthread_stack_min-dynamic.h:
@@ -1066,6 +1085,28 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/x86_64-linux-gnu/bits/types/idtype_t.h:
 
+/usr/include/igraph/igraph_matrix_pmt.h:
+
+/usr/include/c++/12/bits/stl_algo.h:
+
+/usr/include/x86_64-linux-gnu/bits/floatn-common.h:
+
+/usr/include/c++/12/bits/algorithmfwd.h:
+
+/usr/include/c++/12/bits/fs_ops.h:
+
+/usr/include/c++/12/bits/stl_heap.h:
+
+/usr/include/c++/12/bits/stl_tempbuf.h:
+
+/usr/include/c++/12/bits/ranges_algobase.h:
+
+/usr/include/c++/12/bits/localefwd.h:
+
+/usr/include/c++/12/pstl/glue_algorithm_defs.h:
+
+/usr/include/c++/12/pstl/execution_defs.h:
+
 /usr/include/c++/12/system_error:
 
 /usr/include/c++/12/exception:
@@ -1091,10 +1132,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/c++/12/limits:
 
 /usr/include/c++/12/ctime:
-
-/usr/include/c++/12/tr1/riemann_zeta.tcc:
-
-/usr/include/c++/12/bits/basic_ios.tcc:
 
 /usr/include/x86_64-linux-gnu/bits/select.h:
 
@@ -1148,8 +1185,6 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 
 /usr/include/c++/12/bits/locale_facets.h:
 
-/usr/include/c++/12/bits/ostream.tcc:
-
 /usr/include/c++/12/tr1/hypergeometric.tcc:
 
 /usr/include/c++/12/cwctype:
@@ -1173,11 +1208,3 @@ tests/CMakeFiles/test_support.dir/support/test_support.cpp.o: /work/main/tests/s
 /usr/include/c++/12/bits/codecvt.h:
 
 /usr/include/c++/12/bits/locale_facets_nonio.tcc:
-
-/usr/include/c++/12/ios:
-
-/usr/include/c++/12/sstream:
-
-/usr/include/c++/12/bits/basic_ios.h:
-
-/usr/include/c++/12/ostream:

@@ -1,0 +1,45 @@
+// The keyword store: the keyword ids of every vertex and the vertices of
+// every keyword, read from the keyword file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "graph/graph_store.hpp"
+#include "graph/textio.hpp"
+
+namespace tk {
+
+// attr_index accepts keyword ids 0..1000000, attr_query 0..1500000.
+enum class KeywordReader { kAttrIndex, kAttrQuery };
+inline int32_t keyword_limit(KeywordReader who) { return who == KeywordReader::kAttrIndex ? 1000000 : 1500000; }
+
+struct KeywordStore {
+  int32_t kwn = 0;                 // largest keyword id read (0 when none)
+  std::vector<uint32_t> kw_off;    // n+2 offsets: kw has n+1 lists
+  std::vector<int32_t> kw;         // per vertex, its keyword ids ascending (repeats kept)
+  std::vector<uint32_t> kwnode_off;  // limit+2 offsets
+  std::vector<int32_t> kwnode;     // per keyword, its vertices in file order (repeats kept)
+};
+
+inline std::span<const int32_t> kw_of(const KeywordStore& ks, int32_t v) {
+  return {ks.kw.data() + ks.kw_off[v], ks.kw.data() + ks.kw_off[v + 1]};
+}
+inline std::span<const int32_t> kwnode_of(const KeywordStore& ks, int32_t x) {
+  if (x < 0 || static_cast<size_t>(x) + 1 >= ks.kwnode_off.size()) return {};
+  return {ks.kwnode.data() + ks.kwnode_off[x], ks.kwnode.data() + ks.kwnode_off[x + 1]};
+}
+
+// Reads the keyword file (R, then R records "v c k1 .. kc") for a graph of
+// gs.n vertices. attr_query prints "Maximum Keyword ID: 1500000." first and
+// "Finish: Load Keywords." last. A keyword id outside the accepted range sets
+// `out_of_bound` and fails (attr_index prints "Y out of bound." first);
+// the caller then ends with status 1.
+Status Readin_keyword(const std::string& path, const GraphStore& gs, KeywordStore& ks, KeywordReader who,
+                      bool& out_of_bound);
+Status Readin_keyword_text(std::string_view text, const std::string& name, const GraphStore& gs, KeywordStore& ks,
+                           KeywordReader who, bool& out_of_bound);
+
+}  // namespace tk

@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libquery_core.a"
+)

@@ -1,0 +1,1 @@
+#include "query/keyword_scoring.hpp"

@@ -1,0 +1,14 @@
+// The start community of the basic method: the connected truss around the
+// query taken straight from the structure index.
+#pragma once
+
+#include <vector>
+
+#include "query/query_state.hpp"
+
+namespace tk {
+
+void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t> W, double& score);
+void Triangle_Counting(QueryState& qs);
+
+}  // namespace tk
