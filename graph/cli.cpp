@@ -1,5 +1,7 @@
 #include "graph/cli.hpp"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,10 @@
 namespace tk {
 
 std::vector<std::string> parse_command_line(const ProgramInfo& info, int argc, char** argv) {
+  // Large tables are allocated and released in phases; a fixed mmap threshold
+  // returns each released table to the system at once instead of letting the
+  // heap keep it, so the peak is the largest phase, not the sum.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

@@ -99,8 +99,8 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
   std::vector<int32_t>().swap(eid_of);
   gs.dmax = 0;
   for (int32_t v = 0; v < gs.n; ++v) gs.dmax = std::max(gs.dmax, degree(gs, v));
-  gs.sup.assign(M, 0);
-  gs.truss.assign(M, 0);
+  // sup and truss are allocated by the decomposition that fills them, so
+  // that they never coexist with its larger work tables.
   return {};
 }
 
