@@ -20,9 +20,23 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
                       const std::vector<std::vector<int32_t>>& W, Method method, const std::string& statistics_path,
                       const std::string& community_path);
 
+// How one query ended: answered (a statistics line and its community), or a
+// failed seed (only its community block).
+enum class Answer { kAnswered, kFailedSeed };
+
+// The steps of the method for one query (number = its 1-based position, for
+// warnings), on tables of allocate_per_run. On kAnswered the best community is restored into hset, hvset
+// and h; on kFailedSeed hvset holds what the block lists.
+Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
+                    double& score, int number);
+
 // Puts back every edge removed after the best mark and rebuilds hvset and h
 // from hset.
 void ShowComunity(QueryState& qs);
+
+// "#%d %d %d %.5lf %d \t" then " %d %d %d %d %d\n": number, querydist,
+// diameter, total_t, loop, hn, hm, |hvset|, |hset|, kmax.
+void Fprint_Statistics(OutFile& out, const QueryState& qs, int number);
 
 // "#number size\n", the vertices of hvset ascending as "v ", then "\n".
 void Fprint_Community(OutFile& out, const QueryState& qs, int number);

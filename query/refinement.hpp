@@ -20,6 +20,8 @@ bool local_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<
 
 // Batch size of a bulk step for a community of N vertices.
 int32_t bulk_batch_size(size_t N);
+// Batch size of a local step for a community of N vertices.
+int32_t local_batch_size(size_t N);
 
 // Local method: choose the farthest vertices; false when the query vertices
 // do not all reach each other inside the community.

@@ -1,0 +1,196 @@
+#include "query/answering.hpp"
+
+#include <cstdio>
+#include <ctime>
+#include <set>
+
+#include "attributes/keyword_store.hpp"
+#include "query/keyword_scoring.hpp"
+#include "query/refinement.hpp"
+#include "seed/steiner_trees.hpp"
+#include "seed/tree_expansion.hpp"
+#include "upkeep/basic_start.hpp"
+#include "upkeep/community_truss.hpp"
+#include "upkeep/query_distance.hpp"
+
+namespace tk {
+
+namespace {
+
+void warn(int number, const std::string& what) {
+  std::fprintf(stderr, "warning: query %d: %s\n", number, what.c_str());
+}
+
+// Why the query cannot be answered at all, or "" when it can: the seed
+// builders index per-vertex and per-keyword tables with these ids.
+std::string unanswerable(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
+  if (Q.empty()) return "no query vertex";
+  for (int32_t v : Q)
+    if (v < 0 || v >= qs.gs.n)
+      return "vertex " + std::to_string(v) + " is outside 0.." + std::to_string(qs.gs.n - 1);
+  const int32_t limit = keyword_limit(KeywordReader::kAttrQuery);
+  for (int32_t w : W)
+    if (w < 0 || w > limit) return "keyword " + std::to_string(w) + " is outside 0.." + std::to_string(limit);
+  return "";
+}
+
+// The query vertices with every repeat dropped, first occurrences kept in
+// order: a repeated vertex would keep the distance checks from ever counting
+// all query vertices. Repeated keywords are left alone (they weigh twice).
+std::vector<int32_t> distinct_vertices(const std::vector<int32_t>& Q, int number) {
+  std::vector<int32_t> out;
+  std::set<int32_t> seen, warned;
+  for (int32_t v : Q) {
+    if (seen.insert(v).second) {
+      out.push_back(v);
+    } else if (warned.insert(v).second) {
+      warn(number, "vertex " + std::to_string(v) + " is listed more than once; it counts once");
+    }
+  }
+  return out;
+}
+
+Answer failed_seed(QueryState& qs, int number, const std::string& why) {
+  warn(number, why + "; answered as a failed seed");
+  qs.hset.clear();
+  qs.hvset.clear();
+  qs.qset.clear();
+  return Answer::kFailedSeed;
+}
+
+}  // namespace
+
+bool parse_method(const std::string& name, Method& method) {
+  if (name == "bulk") method = Method::kBulk;
+  else if (name == "basic") method = Method::kBasic;
+  else if (name == "local") method = Method::kLocal;
+  else return false;
+  return true;
+}
+
+Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std::vector<int32_t>& W, Method method,
+                    double& score, int number) {
+  // The removal log only ever holds this query's removals, so it stays
+  // within its size; the adjacency lists start empty.
+  qs.rm_m = 0;
+  qs.rm_point = 0;
+  qs.h.reset();
+  const std::string why = unanswerable(qs, Q_in, W);
+  if (!why.empty()) return failed_seed(qs, number, why);
+  const std::vector<int32_t> Q = distinct_vertices(Q_in, number);
+  ensure_pair_tables(qs, Q.size());
+
+  switch (method) {
+    case Method::kBulk:
+      qs.start_t = static_cast<long>(std::clock());
+      Compute_Node_Score(qs, W);
+      Steiner_Attr_Truss_Tree(qs, Q, W);
+      // Only a single query vertex without edges fails here; its block
+      // lists that vertex.
+      if (!Expand_Attr_Tree(qs, Q, 3)) return Answer::kFailedSeed;
+      Triangle_Truss(qs, Q, qs.kmax);
+      KW_framework(qs, Q, W, Method::kBulk, score);
+      break;
+    case Method::kBasic:
+      // The start community begins at the highest trussness of every query
+      // vertex's edges; a vertex without edges has none.
+      for (int32_t v : Q)
+        if (degree(qs.gs, v) == 0) return failed_seed(qs, number, "vertex " + std::to_string(v) + " has no edge");
+      qs.start_t = static_cast<long>(std::clock());
+      Get_D_KTruss(qs, Q, W, score);
+      KW_framework(qs, Q, W, Method::kBasic, score);
+      break;
+    case Method::kLocal:
+      qs.start_t = static_cast<long>(std::clock());
+      Steiner_Truss_Tree(qs, Q);
+      Expand_Tree(qs, Q, 2);
+      // The local seed steps set no distance bound: the query distance of
+      // the expanded community is the one the refinement must keep.
+      qs.MAXDIST = Q.size() == 1 ? 2 : Shortest_Query(qs, Q);
+      Triangle_Truss(qs, Q, qs.kmax);
+      KW_framework(qs, Q, W, Method::kLocal, score);
+      break;
+  }
+  qs.end_t = static_cast<long>(std::clock());
+  qs.total_t = static_cast<double>(qs.end_t - qs.start_t) / 1000000.0;
+  ShowComunity(qs);
+  return Answer::kAnswered;
+}
+
+Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
+                      const std::vector<std::vector<int32_t>>& W, Method method, const std::string& statistics_path,
+                      const std::string& community_path) {
+  OutFile stats, community;
+  Status st = stats.open(statistics_path);
+  if (!st.ok()) return st;
+  st = community.open(community_path);
+  if (!st.ok()) return st;
+  allocate_per_run(qs);
+  community.put_int(static_cast<int64_t>(Q.size()));
+  community.put('\n');
+  double score = 0;
+  for (size_t i = 0; i < Q.size(); ++i) {
+    const int number = static_cast<int>(i + 1);
+    // A failed seed keeps its number: the statistics file skips it.
+    if (answer_query(qs, Q[i], W[i], method, score, number) == Answer::kAnswered)
+      Fprint_Statistics(stats, qs, number);
+    Fprint_Community(community, qs, number);
+  }
+  st = stats.commit();
+  if (!st.ok()) return st;
+  return community.commit();
+}
+
+void ShowComunity(QueryState& qs) {
+  for (int64_t j = qs.rm_point; j < qs.rm_m; ++j) qs.hset.insert(qs.rm[j]);
+  // hvset and h are rebuilt from hset alone, so a vertex left without an
+  // edge drops out of the answer.
+  qs.h.reset();
+  qs.hvset.clear();
+  for (int32_t e : qs.hset.ascending()) {
+    const edge_pair p = qs.gs.eg[e];
+    qs.hvset.insert(p.first);
+    qs.hvset.insert(p.second);
+    qs.h[p.first].push_back(endpoint{p.second, e});
+    qs.h[p.second].push_back(endpoint{p.first, e});
+  }
+}
+
+void Fprint_Statistics(OutFile& out, const QueryState& qs, int number) {
+  out.put('#');
+  out.put_int(number);
+  out.put(' ');
+  out.put_int(qs.querydist);
+  out.put(' ');
+  out.put_int(qs.diameter);
+  out.put(' ');
+  out.put_fixed(qs.total_t, 5);
+  out.put(' ');
+  out.put_int(qs.loop);
+  out.put(" \t ");
+  out.put_int(qs.hn);
+  out.put(' ');
+  out.put_int(qs.hm);
+  out.put(' ');
+  out.put_int(static_cast<int64_t>(qs.hvset.size()));
+  out.put(' ');
+  out.put_int(static_cast<int64_t>(qs.hset.size()));
+  out.put(' ');
+  out.put_int(qs.kmax);
+  out.put('\n');
+}
+
+void Fprint_Community(OutFile& out, const QueryState& qs, int number) {
+  out.put('#');
+  out.put_int(number);
+  out.put(' ');
+  out.put_int(static_cast<int64_t>(qs.hvset.size()));
+  out.put('\n');
+  for (int32_t v : qs.hvset.ascending()) {
+    out.put_int(v);
+    out.put(' ');
+  }
+  out.put('\n');
+}
+
+}  // namespace tk

@@ -1,0 +1,108 @@
+#include <climits>
+
+#include "query/keyword_scoring.hpp"
+#include "query/refinement.hpp"
+#include "upkeep/constrained_deletion.hpp"
+
+namespace tk {
+
+int32_t local_batch_size(size_t N) {
+  // Truncated as a double product, like the bulk batch.
+  return static_cast<int32_t>(static_cast<double>(N) * 0.15) + 2;
+}
+
+bool basic_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
+               std::vector<int32_t>& list, double& score) {
+  Keyword_H(qs, W, score);
+  int32_t min = INT_MAX, best = -1;
+  list.clear();
+  // The first vertex that carries no query keyword ends the scan, whatever
+  // smaller ids cost: nothing can beat a loss of 0.
+  for (int32_t v : qs.hvset.ascending()) {
+    const int32_t loss = simple_score(qs, qs.cur_kw, v);
+    if (loss < min) {
+      min = loss;
+      best = v;
+    }
+    if (min == 0) {
+      list.push_back(best);
+      break;
+    }
+  }
+  if (list.empty()) {
+    if (best < 0) return false;
+    list.push_back(best);
+  }
+  return Maintain_DKtruss(qs, Q, list, W, score);
+}
+
+bool local_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
+               std::vector<int32_t>& list, double& score) {
+  local_maxQ(qs, Q, list);
+  const bool chose = !list.empty();
+  const bool kept = Maintain_DKtruss(qs, Q, list, W, score);
+  // The local method runs without a time budget: a step that chose nobody
+  // would repeat itself forever, so it ends the loop.
+  return kept && chose;
+}
+
+bool local_maxQ(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t>& list) {
+  list.clear();
+  const std::vector<int32_t> members = qs.hvset.ascending();
+  for (int32_t v : members) {
+    qs.maxdist[v] = 0;
+    qs.sumdist[v] = 0;
+  }
+  for (int32_t q : Q)
+    if (static_cast<size_t>(maxBFS(qs, q)) != Q.size()) return false;
+  int32_t max = 0, H = 0;
+  for (int32_t v : members)
+    if (qs.maxdist[v] > max) max = qs.maxdist[v];
+  for (int32_t v : members)
+    if (qs.maxdist[v] == max && qs.sumdist[v] > H) H = qs.sumdist[v];
+  auto farthest = [&](int32_t v) { return qs.maxdist[v] == max && (max == INT_MAX || qs.sumdist[v] == H); };
+  int32_t b = local_batch_size(members.size());
+  for (int32_t v : members) {
+    if (!farthest(v) || qs.qset.contains(v)) continue;
+    list.push_back(v);
+    if (--b == 0) break;
+  }
+  if (!list.empty()) return true;
+  // Only query vertices are farthest: they are chosen, and the truss upkeep
+  // then refuses the step, which ends the refinement.
+  for (int32_t v : members) {
+    if (b == 0) break;
+    if (!farthest(v)) continue;
+    list.push_back(v);
+    --b;
+  }
+  return true;
+}
+
+int32_t maxBFS(QueryState& qs, int32_t s) {
+  const std::vector<int32_t>& members = qs.hvset.ascending();
+  for (int32_t v : members) qs.d[v] = kUnreached;
+  size_t head = 0, tail = 0;
+  qs.d[s] = 0;
+  qs.S[tail++] = s;
+  int32_t count = 1;
+  while (head < tail) {
+    const int32_t u = qs.S[head++];
+    for (const endpoint& x : qs.h.at(u)) {
+      if (!qs.hset.contains(x.eid) || qs.d[x.u] != kUnreached) continue;
+      qs.d[x.u] = qs.d[u] + 1;
+      qs.S[tail++] = x.u;
+      if (qs.qset.contains(x.u)) ++count;
+    }
+  }
+  for (int32_t v : members) {
+    if (qs.maxdist[v] < qs.d[v]) qs.maxdist[v] = qs.d[v];
+    if (qs.d[v] == kUnreached)
+      qs.sumdist[v] = kUnreached;
+    else if (qs.sumdist[v] != kUnreached)
+      qs.sumdist[v] += qs.d[v];
+  }
+  return count;
+}
+
+}  // namespace tk

@@ -1,0 +1,106 @@
+#include "query/query_file.hpp"
+
+#include <climits>
+#include <cstdio>
+
+namespace tk {
+
+namespace {
+
+// Ids are kept as 32-bit ints; a value beyond that range is saturated, which
+// keeps it outside every id range so the query is still answered as a failed
+// seed rather than refused.
+int32_t saturate(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+enum class Got { kQuery, kNoMore, kRefused };
+
+// Reads query number i: "qn kwn", then qn vertex ids and kwn keyword ids.
+Got read_one(IntReader& rd, int64_t i, std::vector<int32_t>& vertices, std::vector<int32_t>& keywords, Status& st) {
+  const std::string query = "query " + std::to_string(i) + ": ";
+  auto ends = [&](const std::string& what) {
+    st = Status::fail(rd.name() + ":" + std::to_string(rd.line()) + ": " + query + "file ends where " + what +
+                      " was expected");
+    return Got::kRefused;
+  };
+  auto bad = [&](const std::string& what) {
+    st = Status::fail(rd.where() + query + what + " expected, found '" + rd.bad_token() + "'");
+    return Got::kRefused;
+  };
+  static const char* kCountName[2] = {"number of query vertices", "number of query keywords"};
+  static const char* kIdName[2] = {"vertex id", "keyword id"};
+  int64_t count[2];
+  for (int c = 0; c < 2; ++c) {
+    IntReader::Result r = rd.next(count[c]);
+    // A file that holds fewer queries than announced ends before a header.
+    if (r == IntReader::kEnd && c == 0) return Got::kNoMore;
+    if (r == IntReader::kEnd) return ends(kCountName[c]);
+    if (r == IntReader::kBad) return bad(kCountName[c]);
+    if (count[c] < 0) {
+      st = Status::fail(rd.where() + query + kCountName[c] + " " + std::to_string(count[c]) + " is negative");
+      return Got::kRefused;
+    }
+  }
+  std::vector<int32_t>* out[2] = {&vertices, &keywords};
+  for (int c = 0; c < 2; ++c) {
+    for (int64_t j = 0; j < count[c]; ++j) {
+      int64_t v;
+      IntReader::Result r = rd.next(v);
+      if (r != IntReader::kInt) {
+        const std::string what =
+            std::string(kIdName[c]) + " " + std::to_string(j + 1) + " of " + std::to_string(count[c]);
+        return r == IntReader::kEnd ? ends(what) : bad(what);
+      }
+      out[c]->push_back(saturate(v));
+    }
+  }
+  return Got::kQuery;
+}
+
+}  // namespace
+
+Status Readin_query_text(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
+                         std::vector<std::vector<int32_t>>& W) {
+  IntReader rd(text, name);
+  int64_t N = 0;
+  switch (rd.next(N)) {
+    case IntReader::kEnd:
+      return Status::fail(name + ":" + std::to_string(rd.line()) +
+                          ": file ends where the number of queries was expected");
+    case IntReader::kBad:
+      return Status::fail(rd.where() + "number of queries expected, found '" + rd.bad_token() + "'");
+    case IntReader::kInt:
+      break;
+  }
+  // Everything is read before anything is appended: a refused file leaves Q
+  // and W as they were.
+  std::vector<std::vector<int32_t>> q_read, w_read;
+  for (int64_t i = 1; i <= N; ++i) {
+    std::vector<int32_t> vertices, keywords;
+    Status st;
+    Got got = read_one(rd, i, vertices, keywords, st);
+    if (got == Got::kRefused) return st;
+    if (got == Got::kNoMore) break;
+    q_read.push_back(std::move(vertices));
+    w_read.push_back(std::move(keywords));
+  }
+  for (size_t i = 0; i < q_read.size(); ++i) {
+    Q.push_back(std::move(q_read[i]));
+    W.push_back(std::move(w_read[i]));
+  }
+  std::puts("Finish: Load Queries.");
+  return {};
+}
+
+Status Readin_query(const std::string& path, std::vector<std::vector<int32_t>>& Q,
+                    std::vector<std::vector<int32_t>>& W) {
+  std::string text;
+  Status st = read_file(path, text);
+  if (!st.ok()) return st;
+  return Readin_query_text(text, path, Q, W);
+}
+
+}  // namespace tk

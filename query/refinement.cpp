@@ -1,0 +1,86 @@
+#include "query/refinement.hpp"
+
+#include <climits>
+
+#include "query/keyword_scoring.hpp"
+#include "upkeep/constrained_deletion.hpp"
+
+namespace tk {
+
+namespace {
+
+// Processor seconds a query may spend, seed construction included; charged
+// against check_sum, which is shared by the whole run.
+constexpr long kTimeBudget = 180000;
+
+}  // namespace
+
+int32_t bulk_batch_size(size_t N) {
+  // The products are truncated as doubles: that, not an integer division,
+  // is what decides the batch.
+  const double x = static_cast<double>(N);
+  const double b = N <= 100 ? x * 0.04 : x * 0.1;
+  return b >= 499 ? 500 : static_cast<int32_t>(b) + 1;
+}
+
+void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
+                  double& score) {
+  qs.querydist = qs.gs.n;
+  qs.rm_m = 0;
+  qs.rm_point = 0;
+  qs.loop = 0;
+  score = 0;
+  qs.max_score = 0;
+  std::vector<int32_t> list;
+  for (;;) {
+    qs.check_end = static_cast<long>(std::clock());
+    const long elapsed = (qs.check_end - qs.start_t) / 1000000;
+    // Once one query has spent the budget, every later timed query stops
+    // before its first step and reports its community unrefined.
+    if (method != Method::kLocal && static_cast<double>(elapsed) + qs.check_sum >= kTimeBudget) {
+      qs.check_sum += static_cast<double>(elapsed);
+      break;
+    }
+    bool go = false;
+    switch (method) {
+      case Method::kBulk: go = bulk_KTC(qs, Q, W, list, score); break;
+      case Method::kBasic: go = basic_KTC(qs, Q, W, list, score); break;
+      case Method::kLocal: go = local_KTC(qs, Q, W, list, score); break;
+    }
+    if (!go) break;
+  }
+}
+
+bool bulk_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, std::vector<int32_t>& list,
+              double& score) {
+  bool ok = true;
+  // Until a positive score is recorded, the community as it entered the
+  // refinement is held to the distance bound and scored first.
+  if (qs.max_score == 0) ok = Maintain_DKtruss(qs, Q, {}, W, score);
+  Keyword_H(qs, W, score);
+  list.clear();
+  int32_t min = INT_MAX;
+  const size_t N = qs.hvset.size();
+  const size_t batch = static_cast<size_t>(bulk_batch_size(N));
+  const std::vector<int32_t> members = qs.hvset.ascending();
+  // Every loss first, so that a simulated loss only adds up its neighbours'.
+  for (int32_t v : members) qs.d[v] = simple_score(qs, qs.cur_kw, v);
+  const bool spare_query = N > Q.size();
+  const bool spare_tree = N > qs.stnode.size();
+  for (int32_t v : members) {
+    if (spare_query && (qs.qset.contains(v) || (spare_tree && qs.stnode.contains(v)))) continue;
+    qs.simu_score[v] = simulate_score(qs, v);
+    if (qs.simu_score[v] < min) {
+      min = qs.simu_score[v];
+      list.clear();
+    }
+    if (qs.simu_score[v] == min && list.size() < batch) list.push_back(v);
+  }
+  if (list.empty()) ok = false;
+  // Called even without a candidate: the distance bound is enforced and the
+  // community scored before the loop ends.
+  const bool kept = Maintain_DKtruss(qs, Q, list, W, score);
+  return ok && kept;
+}
+
+}  // namespace tk
