@@ -1,7 +1,9 @@
 // Keyword truss decomposition, the attribute index writer and its reader.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "attributes/attr_truss.hpp"
 #include "attributes/keyword_store.hpp"
@@ -9,6 +11,38 @@
 #include "graph/textio.hpp"
 
 namespace tk {
+
+// Work tables of the keyword truss decomposition: the graph-sized ones are
+// allocated once and reused from keyword to keyword, each keyword resetting
+// only the vertices and edges it uses; the rest are sized by the keyword.
+struct KeywordTrussWork {
+  // Graph-sized.
+  std::vector<int32_t> lid;         // n: index of a vertex in the current keyword's S, -1 when not in S
+  std::vector<uint8_t> del;         // per edge: peeled
+  std::vector<int32_t> head, tail;  // n+1 support buckets, as lists linked through `link`
+  struct Link {
+    int32_t next, prev;
+  };
+  std::vector<Link> link;           // per edge
+
+  // Keyword-sized, valid after keyword_truss_decompostion(x).
+  std::vector<int32_t> verts;       // S: distinct vertices of kwnode[x], first occurrences in order
+  std::vector<int32_t> entry_lid;   // per entry of kwnode[x], its index in verts
+  std::vector<uint32_t> loff;       // |S|+1 offsets into ladj
+  std::vector<endpoint> ladj;       // per vertex of S, its neighbours in S, in the order of g
+  std::vector<int32_t> order;       // the edges of the subgraph in filing order
+  std::vector<uint32_t> upoff;      // |S|+1 offsets into up
+  std::vector<uint32_t> upfill;
+  std::vector<endpoint> up;         // per vertex of S: (larger neighbour, trussness) in peel order
+  std::vector<endpoint> peeled;     // (edge id, trussness) in peel order
+};
+
+void allocate_keyword_truss_work(const GraphStore& gs, KeywordTrussWork& w);
+
+// Trussness of every edge of keyword x's subgraph (the edges whose endpoints
+// both carry x) by bucket peeling. kwnode[x] must not be empty. Uses gs.sup
+// as the supports of the subgraph's edges.
+void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w);
 
 // Writes the attribute index at `path`: header kwn, then one block per keyword
 // id 0..kwn that some vertex carries (see keyword_truss_decompostion), and

@@ -1,1 +1,43 @@
-int main() { return 0; }
+// attr_index INDEX KEYWORDS ATTRINDEX: the trussness of every edge inside
+// each keyword's subgraph, written as the attribute index and read back.
+#include <cstdio>
+#include <ctime>
+
+#include "attributes/attr_index.hpp"
+#include "graph/cli.hpp"
+#include "graph/structure_index.hpp"
+
+static const tk::ProgramInfo kInfo{
+    "attr_index", "INDEX KEYWORDS ATTRINDEX",
+    "Computes, for every keyword, the trussness of each edge whose two endpoints both carry the\n"
+    "keyword, and writes the attribute index.\n"
+    "\n"
+    "  INDEX      structure index written by struct_index\n"
+    "  KEYWORDS   R, then R records \"v c k1 .. kc\": vertex v (0..maxid) carries keywords\n"
+    "             k1..kc (0..1000000); a vertex may have several records\n"
+    "  ATTRINDEX  output: header \"largest keyword id\", then per keyword x in use a line \"x c\"\n"
+    "             and one line per vertex v of x (c lines, keyword-file order):\n"
+    "             \"v<TAB>w t<TAB>...-1\" for each edge to a larger w in x's subgraph, with its\n"
+    "             trussness t there, trussness non-increasing\n"
+    "\n"
+    "Prints the processor time of construction and reading back. Exit status 0 on success,\n"
+    "1 on unreadable or malformed input (\"Y out of bound.\" for a keyword id out of range),\n"
+    "2 on a wrong command line.\n",
+    3};
+
+int main(int argc, char** argv) {
+  auto args = tk::parse_command_line(kInfo, argc, argv);
+  tk::GraphStore gs;
+  tk::check(kInfo, tk::Readin_index(args[0], gs, tk::IndexReader::kAttrIndex));
+  tk::KeywordStore ks;
+  bool out_of_bound = false;
+  tk::check(kInfo, tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrIndex, out_of_bound));
+  std::clock_t t0 = std::clock();
+  tk::AttrTruss attr_truss;
+  tk::check(kInfo, tk::Construct_index(gs, ks, args[2], attr_truss));
+  attr_truss = tk::AttrTruss{};  // the read-back replaces it; do not hold both
+  tk::check(kInfo, tk::Read_AttrIndex(args[2], gs, attr_truss, tk::AttrReader::kAttrIndex));
+  std::printf("Finish: Attribute-Index-Construction.\nRunning Time=%s s\n",
+              tk::seconds_text(tk::seconds_since(t0)).c_str());
+  return 0;
+}

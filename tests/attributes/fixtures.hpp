@@ -1,0 +1,51 @@
+// Small graphs and keyword stores for the attribute tests, built through the
+// same files the programs pass to each other.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "attributes/keyword_store.hpp"
+#include "graph/edge_list.hpp"
+#include "graph/structure_index.hpp"
+#include "graph/truss_decomposition.hpp"
+#include "test_support.hpp"
+
+namespace tk::test {
+
+// The graph of an edge list as attr_index holds it: decomposed, written as a
+// structure index and loaded back.
+inline GraphStore indexed_graph(const std::string& edges) {
+  TempDir dir;
+  GraphStore built;
+  Status st = Readin_Graph_text(edges, "edges", built);
+  EXPECT_TRUE(st.ok()) << st.error;
+  truss_decompostion(built);
+  st = Index_Output(built, dir.file("idx"));
+  EXPECT_TRUE(st.ok()) << st.error;
+  GraphStore gs;
+  testing::internal::CaptureStdout();
+  st = Readin_index(dir.file("idx"), gs, IndexReader::kAttrIndex);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(st.ok()) << st.error;
+  return gs;
+}
+
+inline KeywordStore keywords(const std::string& text, const GraphStore& gs,
+                             KeywordReader who = KeywordReader::kAttrIndex) {
+  KeywordStore ks;
+  bool oob = false;
+  testing::internal::CaptureStdout();
+  Status st = Readin_keyword_text(text, "kw", gs, ks, who, oob);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(st.ok()) << st.error;
+  return ks;
+}
+
+inline std::vector<int> as_vector(std::span<const int32_t> s) { return std::vector<int>(s.begin(), s.end()); }
+
+// The edges of the worked example: a four-clique on 0..3 and a triangle 0, 1, 4.
+inline const char* kCliqueAndTriangle = "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n0 4\n1 4\n";
+
+}  // namespace tk::test
