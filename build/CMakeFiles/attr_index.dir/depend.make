@@ -1,2 +1,0 @@
-# Empty dependencies file for attr_index.
-# This may be replaced when dependencies are built.

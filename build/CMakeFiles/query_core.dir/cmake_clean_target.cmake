@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libquery_core.a"
-)

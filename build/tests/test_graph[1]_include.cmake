@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/build/tests/test_graph[1]_tests.cmake")
-  include("/work/main/build/tests/test_graph[1]_tests.cmake")
-else()
-  add_test(test_graph_NOT_BUILT test_graph_NOT_BUILT)
-endif()
