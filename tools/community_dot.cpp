@@ -92,8 +92,10 @@ tk::Status write_dot(const std::string& path, int number, const Drawing& d, cons
   if (!d.edges.empty()) {
     f.put("; width: trussness ");
     num(tmin);
-    f.put("-");
-    num(tmax);
+    if (tmax > tmin) {
+      f.put("-");
+      num(tmax);
+    }
   }
   f.put("\"];\n  node [shape=circle, style=filled, fontname=Helvetica, fontsize=9, width=0.3, margin=0.02];\n");
 
