@@ -1,1 +1,54 @@
 #include "query/keyword_scoring.hpp"
+
+namespace tk {
+
+// Only the vertices that the previous query's keywords raised can be non-zero,
+// so zeroing those (the touched list) zeroes every entry: the cost follows the
+// keyword lists of the previous and the current query, not the graph size.
+void Compute_Node_Score(QueryState& qs, const std::vector<int32_t>& W) {
+  std::vector<int32_t>& num = qs.node_attr_num;
+  for (int32_t v : qs.node_attr_touched)
+    if (static_cast<size_t>(v) < num.size()) num[v] = 0;
+  qs.node_attr_touched.clear();
+  for (int32_t w : W)
+    for (int32_t v : kwnode_of(qs.ks, w)) {
+      if (v < 0 || static_cast<size_t>(v) >= num.size()) continue;
+      if (num[v]++ == 0) qs.node_attr_touched.push_back(v);
+    }
+}
+
+void Keyword_H(QueryState& qs, const std::vector<int32_t>& W, double& score) {
+  std::map<int32_t, int32_t> counts;
+  for (int32_t w : W) counts[w] = 0;
+  for (int32_t v : qs.hvset.ascending())
+    for (int32_t k : kw_of(qs.ks, v)) {
+      auto it = counts.find(k);
+      if (it != counts.end()) ++it->second;
+    }
+  qs.cur_kw = std::move(counts);
+  score = 0;
+  for (int32_t w : W) {
+    const double c = qs.cur_kw[w];
+    score += c * c;
+  }
+  // An empty community gives 0/0, which is never taken as a best score.
+  score = score / static_cast<double>(qs.hvset.size());
+}
+
+int32_t simple_score(const QueryState& qs, const std::map<int32_t, int32_t>& counts, int32_t v) {
+  int32_t loss = 0;
+  for (int32_t k : kw_of(qs.ks, v)) {
+    auto it = counts.find(k);
+    if (it != counts.end()) loss += 2 * it->second - 1;
+  }
+  return loss;
+}
+
+int32_t simulate_score(const QueryState& qs, int32_t v) {
+  int32_t result = qs.d[v];
+  for (const endpoint& x : qs.h.at(v))
+    if (qs.hset.contains(x.eid) && qs.tdeg[x.u] == qs.kmax - 1) result += qs.d[x.u];
+  return result;
+}
+
+}  // namespace tk

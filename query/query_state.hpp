@@ -13,6 +13,7 @@
 #include "graph/graph_store.hpp"
 #include "query/community_adjacency.hpp"
 #include "query/id_set.hpp"
+#include "seed/steiner_work.hpp"
 #include "seed/union_find.hpp"
 
 namespace tk {
@@ -39,6 +40,9 @@ struct QueryState {
 
   // Per-vertex work arrays (n+1 entries each).
   std::vector<int32_t> d, maxdist, sumdist, simu_score, tdeg, node_attr_num;
+  // Vertices whose node_attr_num the last keyword count raised: zeroing
+  // them zeroes the whole table, at the cost of the previous query only.
+  std::vector<int32_t> node_attr_touched;
   std::vector<comp_rec> comp;
   std::vector<int32_t> S;    // queue of every search (m/2 + n entries)
   std::vector<int32_t> rm;   // removal log (m/2 + 1 entries)
@@ -63,6 +67,7 @@ struct QueryState {
   std::vector<int32_t> dcen;
   std::vector<weigthed_edge> qg;
   std::map<int32_t, int32_t> qclu;
+  SteinerWork steiner;  // weight table and per-vertex arrays of the tree builders
 
   // Scratch set reused by the distance passes.
   IdSet far;

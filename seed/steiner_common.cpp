@@ -1,0 +1,185 @@
+#include "seed/steiner_common.hpp"
+
+#include <cmath>
+
+namespace tk {
+
+namespace {
+
+// A pair whose distance still holds this value has no joining edge in this
+// query: its dcen entries are left over from an earlier one.
+constexpr double kNoJoin = 2147483647.0;
+
+// Sized once per graph; afterwards every call leaves the tables clean, so
+// nothing here is swept per query.
+void ensure_work(QueryState& qs) {
+  SteinerWork& w = qs.steiner;
+  const size_t n1 = static_cast<size_t>(qs.gs.n) + 1;
+  if (w.cluster.size() == n1) return;
+  w.cluster.assign(n1, -1);
+  w.depth.assign(n1, kUnreached);
+  w.parent.assign(n1, 0);
+  w.path.assign(n1, 0);
+  w.taken.assign(n1, 0);
+  w.queue.clear();
+}
+
+void add_vertex(QueryState& qs, int32_t v) {
+  if (qs.hvset.insert(v)) qs.h[v].clear();
+}
+
+}  // namespace
+
+bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
+  qs.qset.clear();
+  qs.hset.clear();
+  qs.hvset.clear();
+  qs.qclu.clear();
+  // Lists of vertices outside the community are never read; emptying them
+  // all here keeps h's bookkeeping to what this query touches.
+  qs.h.reset();
+  ensure_work(qs);
+  for (int32_t v : Q)
+    if (v < 0 || v >= qs.gs.n) return false;
+  const int32_t q = static_cast<int32_t>(Q.size());
+  ensure_pair_tables(qs, Q.size());
+  if (q == 1) add_vertex(qs, Q[0]);
+  SteinerWork& w = qs.steiner;
+  for (int32_t i = 0; i < q; ++i) {
+    const int32_t v = Q[i];
+    w.queue.push_back(v);
+    w.cluster[v] = i;
+    w.depth[v] = 0;
+    w.parent[v] = v;
+    qs.qclu[v] = i;
+    w.path[v] = kUnreached;
+    for (int32_t j = 0; j < q; ++j) qs.dist_at(i, j) = kNoJoin;
+    qs.dist_at(i, i) = 0.0;
+    qs.qset.insert(v);
+  }
+  return q != 1;
+}
+
+void steiner_offer(QueryState& qs, int32_t x, int32_t y, int32_t e, double d) {
+  const SteinerWork& w = qs.steiner;
+  const int32_t a = w.cluster[x], b = w.cluster[y];
+  // Inside one cluster the recorded distance is 0 and d is at least 1.
+  if (a == b) return;
+  double& cur = qs.dist_at(a, b);
+  if (d < cur) {
+    cur = d;
+    qs.dist_at(b, a) = d;
+    qs.dcen_at(a, b) = x;
+    qs.dcen_at(b, a) = y;
+  } else if (std::fabs(d - cur) < 1e-6) {
+    const int32_t old = find_edge(qs.gs, qs.dcen_at(a, b), qs.dcen_at(b, a));
+    if (old < 0 || qs.gs.truss[old] < qs.gs.truss[e]) {
+      qs.dcen_at(a, b) = x;
+      qs.dcen_at(b, a) = y;
+    }
+  }
+}
+
+void steiner_join(QueryState& qs, const std::vector<int32_t>& Q) {
+  SteinerWork& w = qs.steiner;
+  std::vector<comp_rec>& comp = qs.comp;
+  const int32_t q = static_cast<int32_t>(Q.size());
+
+  // First pass: a spanning tree over the query vertices. The sort is stable
+  // so that pairs of equal distance are taken in the order they were listed.
+  qs.qg.clear();
+  w.accepted.clear();
+  for (int32_t i = 0; i < q; ++i) {
+    Init(comp, Q[i], 1);
+    for (int32_t j = i + 1; j < q; ++j) qs.qg.push_back(weigthed_edge{Q[i], Q[j], qs.dist_at(i, j)});
+  }
+  std::stable_sort(qs.qg.begin(), qs.qg.end());
+  for (const weigthed_edge& r : qs.qg) {
+    // Query vertices in different components: nothing to unfold, the
+    // community becomes a forest.
+    if (!(r.weight < kNoJoin)) continue;
+    if (Find_Father(comp, r.first) != Find_Father(comp, r.second)) {
+      Union(comp, r.first, r.second);
+      w.accepted.push_back(r);
+    }
+  }
+
+  // Unfolding: query vertex, parents, joining edge, parents, query vertex.
+  // Every vertex on a path becomes a fresh singleton, even where paths meet.
+  qs.qg.clear();
+  for (const weigthed_edge& r : w.accepted) {
+    const int32_t a = qs.qclu[r.first], b = qs.qclu[r.second];
+    int32_t p = qs.dcen_at(a, b), o = qs.dcen_at(b, a);
+    Init(comp, p, 1);
+    Init(comp, o, 1);
+    qs.qg.push_back(weigthed_edge{p, o, 1.0});
+    while (p != r.first) {
+      qs.qg.push_back(weigthed_edge{p, w.parent[p], 1.0});
+      p = w.parent[p];
+      Init(comp, p, 1);
+    }
+    while (o != r.second) {
+      qs.qg.push_back(weigthed_edge{o, w.parent[o], 1.0});
+      o = w.parent[o];
+      Init(comp, o, 1);
+    }
+  }
+
+  // Second pass, unit weights: overlapping paths give each edge once and
+  // cycles between paths are broken, first listed first kept.
+  std::stable_sort(qs.qg.begin(), qs.qg.end());
+  w.accepted.clear();
+  for (const weigthed_edge& r : qs.qg) {
+    if (Find_Father(comp, r.first) == Find_Father(comp, r.second)) continue;
+    Union(comp, r.first, r.second);
+    w.accepted.push_back(r);
+    add_vertex(qs, r.first);
+    add_vertex(qs, r.second);
+    const int32_t e = find_edge(qs.gs, r.first, r.second);
+    qs.hset.insert(e);
+    qs.h[r.first].push_back(endpoint{r.second, e});
+    qs.h[r.second].push_back(endpoint{r.first, e});
+  }
+  steiner_prune(qs);
+}
+
+void steiner_prune(QueryState& qs) {
+  std::vector<int32_t>& leaves = qs.steiner.prune;
+  leaves.clear();
+  for (int32_t x : qs.hvset.ascending())
+    if (qs.h.size_of(x) == 1 && !qs.qset.contains(x)) leaves.push_back(x);
+  for (size_t head = 0; head < leaves.size(); ++head) {
+    const int32_t x = leaves[head];
+    if (!qs.hvset.contains(x)) continue;
+    std::vector<endpoint>& hx = qs.h[x];
+    // Both ends of a lone non-query edge are queued; the second one has lost
+    // its only entry by the time it is taken and simply leaves.
+    if (hx.empty()) {
+      qs.hvset.erase(x);
+      continue;
+    }
+    const endpoint only = hx.front();
+    hx.clear();
+    qs.hvset.erase(x);
+    qs.hset.erase(only.eid);
+    std::vector<endpoint>& hy = qs.h[only.u];
+    std::erase_if(hy, [x](const endpoint& p) { return p.u == x; });
+    if (hy.size() == 1 && !qs.qset.contains(only.u)) leaves.push_back(only.u);
+  }
+}
+
+void steiner_release(QueryState& qs) {
+  SteinerWork& w = qs.steiner;
+  for (int32_t v : w.queue) {
+    w.cluster[v] = -1;
+    w.depth[v] = kUnreached;
+    w.path[v] = 0;
+    w.taken[v] = 0;
+  }
+  w.queue.clear();
+  w.order.clear();
+  for (int32_t e : w.weight_touched) w.weight[e] = -1;
+  w.weight_touched.clear();
+}
+
+}  // namespace tk

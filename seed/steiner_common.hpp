@@ -1,0 +1,98 @@
+// The road shared by both seed-tree builders: clusters grown from all query
+// vertices at once, the scan of the edges that join two clusters, the two
+// Kruskal passes with the unfolding of the chosen pairs into graph paths, and
+// the pruning of non-query leaves. The builders differ only in the value a
+// vertex carries along its parent path and in how a joining edge is priced.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "query/query_state.hpp"
+
+namespace tk {
+
+// Wrapping 32-bit arithmetic: path weights are plain ints, and a pathological
+// input must not turn a long path into undefined behaviour.
+inline int32_t add32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t sub32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t mul32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// Clears the community, qset and qclu, resets the pair rows of the query and
+// seeds the search with the query vertices. Returns false when there is
+// nothing to search: a query vertex outside the graph (community and qset
+// left empty) or a single query vertex (the community is that vertex).
+bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q);
+
+// Breadth-first search over the whole reachable graph. `candidate(u, u_is_query, e)`
+// is the value a vertex would carry when reached from u over edge e; among
+// shortest-hop parents a vertex keeps the one with the larger value, the
+// first one found on a tie.
+template <class Candidate>
+void steiner_search(QueryState& qs, Candidate candidate) {
+  SteinerWork& w = qs.steiner;
+  for (size_t head = 0; head < w.queue.size(); ++head) {
+    const int32_t u = w.queue[head];
+    w.taken[u] = 1;
+    const bool u_query = qs.qset.contains(u);
+    for (const endpoint& x : adj(qs.gs, u)) {
+      const int32_t c = candidate(u, u_query, x.eid);
+      const int32_t v = x.u;
+      if (w.cluster[v] < 0) {
+        w.queue.push_back(v);
+        w.depth[v] = w.depth[u] + 1;
+        w.cluster[v] = w.cluster[u];
+        w.parent[v] = u;
+        w.path[v] = c;
+      } else if (!w.taken[v] && !qs.qset.contains(v) && w.depth[v] == w.depth[u] + 1 && w.path[v] < c) {
+        w.parent[v] = u;
+        w.cluster[v] = w.cluster[u];
+        w.path[v] = c;
+      }
+    }
+  }
+}
+
+// Offers edge e = (x, y), x in cluster a and y in cluster b, at distance d
+// for the pair (a, b). Within 1e-6 of the recorded distance the joining edge
+// of higher trussness replaces the recorded one, the distance unchanged.
+void steiner_offer(QueryState& qs, int32_t x, int32_t y, int32_t e, double d);
+
+// Every edge (x, y), x < y, whose endpoints the search reached, in increasing
+// x and then adjacency order; `distance(x, x_is_query, y, y_is_query, e)` prices it.
+template <class Distance>
+void steiner_scan(QueryState& qs, Distance distance) {
+  SteinerWork& w = qs.steiner;
+  w.order.assign(w.queue.begin(), w.queue.end());
+  std::sort(w.order.begin(), w.order.end());
+  w.order.erase(std::unique(w.order.begin(), w.order.end()), w.order.end());
+  for (int32_t x : w.order) {
+    const bool x_query = qs.qset.contains(x);
+    for (const endpoint& p : adj(qs.gs, x)) {
+      const int32_t y = p.u;
+      if (w.cluster[y] < 0 || !(x < y)) continue;
+      const double d = distance(x, x_query, y, qs.qset.contains(y), p.eid);
+      steiner_offer(qs, x, y, p.eid, d);
+    }
+  }
+}
+
+// Both Kruskal passes, the unfolding of the accepted pairs and the leaf
+// pruning: the tree becomes the community.
+void steiner_join(QueryState& qs, const std::vector<int32_t>& Q);
+
+// Repeatedly removes community vertices of degree one that are not query
+// vertices.
+void steiner_prune(QueryState& qs);
+
+// Puts every work entry the call set back to its clean value.
+void steiner_release(QueryState& qs);
+
+}  // namespace tk

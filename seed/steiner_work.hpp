@@ -1,0 +1,30 @@
+// Work tables of the Steiner-tree builders, kept for the whole run so that a
+// query pays only for the part of the graph its search reaches: every entry
+// a call sets is put back by that call, and nothing is swept over all
+// vertices or edges per query.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "seed/union_find.hpp"
+
+namespace tk {
+
+struct SteinerWork {
+  // Between calls every entry holds its clean value: weight -1 (not yet
+  // computed), cluster -1, depth INT_MAX, path 0, taken 0.
+  std::vector<int32_t> weight;          // per edge id: attribute-aware weight
+  std::vector<int32_t> weight_touched;  // edge ids whose weight was computed
+  std::vector<int32_t> cluster;         // per vertex: query index of its cluster
+  std::vector<int32_t> depth;           // hops from the cluster's query vertex
+  std::vector<int32_t> parent;          // towards that query vertex
+  std::vector<int32_t> path;            // path weight (bulk) or bottleneck (local)
+  std::vector<uint8_t> taken;           // already taken from the search queue
+  std::vector<int32_t> queue;           // search queue = every vertex reached
+  std::vector<int32_t> order;           // reached vertices, ascending
+  std::vector<weigthed_edge> accepted;  // records a Kruskal pass accepted
+  std::vector<int32_t> prune;           // leaf queue of the pruning
+};
+
+}  // namespace tk
