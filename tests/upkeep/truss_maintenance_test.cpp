@@ -1,0 +1,140 @@
+#include "upkeep/truss_maintenance.hpp"
+
+#include "upkeep/basic_start.hpp"
+#include "upkeep_world.hpp"
+
+namespace tk::test {
+namespace {
+
+// Lays out the community, counts supports and truss degrees, sets the level.
+void prepare(World& w, const Pairs& edges, const std::vector<int>& Q, int k) {
+  w.community(edges, Q);
+  Triangle_Counting(w.qs);
+  w.qs.kmax = k;
+}
+
+TEST(EfficientTrussMaintain, FourCliqueGoesWhole) {
+  // Deleting vertex 0 of an isolated 4-clique at k = 4 takes everything; a
+  // query vertex that dies in the edge phase stops the final phase at itself.
+  const Pairs all = {{0, 1}, {0, 2}, {1, 2}, {2, 3}, {0, 3}, {1, 3}};  // order of removal
+  struct Case {
+    std::vector<int> Q;
+    bool ok;
+    std::vector<int> left;
+  } cases[] = {
+      {{}, true, {}},
+      {{3}, false, {}},
+      {{2}, false, {3}},
+      {{1}, false, {2, 3}},
+  };
+  World w(edges_text(clique({0, 1, 2, 3})));
+  for (const Case& c : cases) {
+    prepare(w, clique({0, 1, 2, 3}), c.Q, 4);
+    std::vector<int32_t> list = {0};
+    EXPECT_EQ(Efficient_Truss_Maintain(w.qs, list), c.ok);
+    EXPECT_EQ(list, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(w.logged(), all);
+    EXPECT_TRUE(w.qs.hset.empty());
+    EXPECT_EQ(w.vertices(), c.left);
+  }
+}
+
+TEST(EfficientTrussMaintain, SupportAboveTheLevelOnlyGoesDown) {
+  // At k = 3 the 4-clique loses vertex 0 and keeps the triangle 1-2-3.
+  World w(edges_text(clique({0, 1, 2, 3})));
+  prepare(w, clique({0, 1, 2, 3}), {}, 3);
+  std::vector<int32_t> list = {0};
+  EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
+  EXPECT_EQ(list, (std::vector<int32_t>{0}));
+  EXPECT_EQ(w.logged(), (Pairs{{0, 1}, {0, 2}, {0, 3}}));
+  EXPECT_EQ(w.vertices(), (std::vector<int>{1, 2, 3}));
+  for (auto [a, b] : clique({1, 2, 3})) EXPECT_EQ(w.gs.sup[w.e(a, b)], 1);
+  for (int v : {1, 2, 3}) EXPECT_EQ(w.qs.tdeg[v], 2);
+}
+
+TEST(EfficientTrussMaintain, TrianglesFromTheSmallerIdOnATie) {
+  // A fan of three triangles around 1-5. Both ends of 1-5 have four entries,
+  // so its triangles are met in h[1]'s order (4, 0, 3), not h[5]'s (0, 4, 3),
+  // which decides the order in which the fan's vertices die.
+  World w("0 1\n0 5\n1 3\n1 4\n1 5\n3 5\n4 5\n");
+  prepare(w, {{1, 5}, {0, 5}, {1, 4}, {4, 5}, {0, 1}, {1, 3}, {3, 5}}, {}, 3);
+  std::vector<int32_t> list = {1};
+  EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
+  EXPECT_EQ(list, (std::vector<int32_t>{1, 4, 0, 5, 3}));
+  EXPECT_TRUE(w.qs.hset.empty());
+  EXPECT_EQ(w.logged().size(), 7u);
+}
+
+TEST(EfficientTrussMaintain, QueryVertexRefusedInVertexPhase) {
+  World w(edges_text(clique({0, 1, 2, 3})));
+  // Listed first: refused before anything but the listed truss degrees changes.
+  prepare(w, clique({0, 1, 2, 3}), {0}, 4);
+  std::vector<int32_t> list = {0};
+  EXPECT_FALSE(Efficient_Truss_Maintain(w.qs, list));
+  EXPECT_EQ(w.qs.tdeg[0], 0);
+  EXPECT_EQ(w.qs.tdeg[1], 3);
+  EXPECT_EQ(w.edges().size(), 6u);
+  EXPECT_EQ(w.qs.rm_m, 0);
+  EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2, 3}));
+
+  // Its truss degree reaches 0 in the vertex phase: refused when the phase
+  // gets to it, before any edge of the queue is handled.
+  prepare(w, clique({0, 1, 2}), {2}, 3);
+  list = {0, 1};
+  EXPECT_FALSE(Efficient_Truss_Maintain(w.qs, list));
+  EXPECT_EQ(list, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(w.logged(), (Pairs{{0, 1}, {1, 2}}));
+  EXPECT_EQ(w.edges(), (Pairs{{0, 2}}));
+  EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(EfficientTrussMaintain, StaleEntriesStillCountDown) {
+  // Three triangles hanging together at 1 and 2; k = 3.
+  World w("0 1\n0 2\n1 2\n1 3\n1 4\n3 4\n2 5\n2 6\n5 6\n");
+  prepare(w, {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {1, 4}, {3, 4}, {2, 5}, {2, 6}, {5, 6}}, {3}, 3);
+  std::vector<int32_t> list = {0};
+  EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
+  // 1-2 lost its only triangle and left with both ends alive.
+  EXPECT_EQ(w.logged(), (Pairs{{0, 1}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(list, (std::vector<int32_t>{0}));
+  EXPECT_EQ(w.vertices(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(w.qs.tdeg[1], 2);
+  EXPECT_EQ(w.qs.tdeg[2], 2);
+
+  // h[2] still lists 1-2: deleting 2 counts 1 down once more for it.
+  list = {2};
+  EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
+  EXPECT_EQ(list, (std::vector<int32_t>{2, 5, 6}));
+  EXPECT_EQ(w.logged(), (Pairs{{0, 1}, {0, 2}, {1, 2}, {2, 5}, {5, 6}, {2, 6}}));
+  EXPECT_EQ(w.qs.tdeg[1], 1);
+  EXPECT_EQ(w.vertices(), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(w.edges(), (Pairs{{1, 3}, {1, 4}, {3, 4}}));
+}
+
+TEST(K2TrussMaintain, PathCases) {
+  struct Case {
+    std::vector<int32_t> list;
+    std::vector<int> Q;
+    bool ok;
+    std::vector<int32_t> grown;
+    std::vector<int> left;
+    Pairs logged;
+  } cases[] = {
+      {{1}, {}, true, {1, 0, 2}, {}, {{0, 1}, {1, 2}}},           // the middle takes both ends
+      {{0}, {}, true, {0}, {1, 2}, {{0, 1}}},                     // an end leaves the rest
+      {{1}, {2}, false, {1, 0, 2}, {0, 1, 2}, {{0, 1}, {1, 2}}},  // refused in the deletion walk
+      {{0}, {0}, false, {0}, {0, 1, 2}, {}},
+  };
+  World w("0 1\n1 2\n");
+  for (const Case& c : cases) {
+    prepare(w, {{0, 1}, {1, 2}}, c.Q, 2);
+    std::vector<int32_t> list = c.list;
+    EXPECT_EQ(K2_Truss_Maintain(w.qs, list), c.ok);
+    EXPECT_EQ(list, c.grown);
+    EXPECT_EQ(w.vertices(), c.left);
+    EXPECT_EQ(w.logged(), c.logged);
+  }
+}
+
+}  // namespace
+}  // namespace tk::test
