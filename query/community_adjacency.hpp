@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "graph/graph_store.hpp"
@@ -17,7 +18,8 @@ class CommunityAdjacency {
     touched_.clear();
     used_ = 0;
   }
-  // The list of v, created empty on first use.
+  // The list of v, created empty on first use. References stay valid until
+  // reset().
   std::vector<endpoint>& operator[](int32_t v) {
     int32_t s = slot_[v];
     if (s < 0) {
@@ -44,7 +46,9 @@ class CommunityAdjacency {
 
  private:
   std::vector<int32_t> slot_;
-  std::vector<std::vector<endpoint>> lists_;
+  // A deque, so that creating a list never moves the others: a reference
+  // to one vertex's list stays valid while other lists are created.
+  std::deque<std::vector<endpoint>> lists_;
   std::vector<int32_t> touched_;
   size_t used_ = 0;
 };
