@@ -55,10 +55,13 @@ bool bulk_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<i
               double& score) {
   bool ok = true;
   // Until a positive score is recorded, the community as it entered the
-  // refinement is held to the distance bound and scored first.
-  if (qs.max_score == 0) ok = Maintain_DKtruss(qs, Q, {}, W, score);
-  Keyword_H(qs, W, score);
+  // refinement is held to the distance bound and scored first. When that
+  // fails the community may be left half-way through a truss cascade, with
+  // edges that no later deletion would take out: a step on it could mark a
+  // community that is no truss as the best, so the refinement ends here.
   list.clear();
+  if (qs.max_score == 0 && !Maintain_DKtruss(qs, Q, {}, W, score)) return false;
+  Keyword_H(qs, W, score);
   int32_t min = INT_MAX;
   const size_t N = qs.hvset.size();
   const size_t batch = static_cast<size_t>(bulk_batch_size(N));

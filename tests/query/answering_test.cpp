@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include "query/answering.hpp"
+#include "query_world.hpp"
+
+#ifndef SEEDS
+#define SEEDS 5
+#endif
+namespace tk {
+namespace {
+
+using test::clique;
+using test::Ids;
+using test::Pairs;
+using test::QueryWorld;
+using test::range;
+
+std::string written(const test::TempDir& dir, const std::function<void(OutFile&)>& write) {
+  OutFile out;
+  Status st = out.open(dir.file("out"));
+  EXPECT_TRUE(st.ok()) << st.error;
+  write(out);
+  st = out.commit();
+  EXPECT_TRUE(st.ok()) << st.error;
+  return test::read_text(dir.file("out"));
+}
+
+TEST(ResultFormats, StatisticsLineAndCommunityBlock) {
+  QueryWorld w(clique(range(0, 10)), {});
+  QueryState& qs = *w.qs;
+  // n = 100, query 3, 0.12345 s, community {2, 5, 7, 9} with 5 edges, kmax 3.
+  qs.querydist = 100;
+  qs.diameter = 0;
+  qs.total_t = 0.12345;
+  qs.loop = 0;
+  qs.hn = qs.hm = 0;
+  for (int32_t v : {9, 2, 7, 5}) qs.hvset.insert(v);
+  for (int32_t e = 0; e < 5; ++e) qs.hset.insert(e);
+  qs.kmax = 3;
+  EXPECT_EQ(written(w.dir, [&](OutFile& o) { Fprint_Statistics(o, qs, 3); }), "#3 100 0 0.12345 0 \t 0 0 4 5 3\n");
+  EXPECT_EQ(written(w.dir, [&](OutFile& o) { Fprint_Community(o, qs, 3); }), "#3 4\n2 5 7 9 \n");
+
+  qs.hn = 12;
+  qs.hm = 34;
+  qs.total_t = 2.5;
+  EXPECT_EQ(written(w.dir, [&](OutFile& o) { Fprint_Statistics(o, qs, 11); }), "#11 100 0 2.50000 0 \t 12 34 4 5 3\n");
+  qs.hvset.clear();
+  EXPECT_EQ(written(w.dir, [&](OutFile& o) { Fprint_Community(o, qs, 3); }), "#3 0\n\n");
+}
+
+// Sorted (neighbour, edge) pairs of h[v] whose edge is in the community.
+std::vector<std::pair<int, int>> listed(const QueryState& qs, int32_t v) {
+  std::vector<std::pair<int, int>> out;
+  for (const endpoint& x : qs.h.at(v)) out.emplace_back(x.u, x.eid);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST(ShowComunity, PutsBackWhatFollowsTheMark) {
+  const Pairs edges = {{0, 1}, {0, 2}, {1, 2}, {2, 3}, {5, 6}};
+  for (int64_t mark : {0, 1, 4}) {
+    QueryWorld w(edges, {});
+    w.community({{0, 1}, {0, 2}, {1, 2}, {2, 3}}, {0}, 3);
+    QueryState& qs = *w.qs;
+    qs.hvset.insert(5);  // a vertex without community edges
+    // Removal order: (2,3), then the triangle.
+    for (auto [a, b] : Pairs{{2, 3}, {0, 1}, {0, 2}, {1, 2}}) {
+      qs.hset.erase(w.e(a, b));
+      qs.rm[qs.rm_m++] = w.e(a, b);
+    }
+    for (int32_t v : {0, 1, 2, 3}) qs.hvset.erase(v);
+    qs.rm_point = mark;
+    ShowComunity(qs);
+    if (mark == 0) {
+      EXPECT_EQ(w.vertices(), (Ids{0, 1, 2, 3}));
+      EXPECT_EQ(qs.hset.size(), 4u);
+      EXPECT_EQ(listed(qs, 2), (std::vector<std::pair<int, int>>{{0, w.e(0, 2)}, {1, w.e(1, 2)}, {3, w.e(2, 3)}}));
+      EXPECT_EQ(listed(qs, 3), (std::vector<std::pair<int, int>>{{2, w.e(2, 3)}}));
+    } else if (mark == 1) {
+      // Vertex 3 lost its edge before the mark: it is not put back.
+      EXPECT_EQ(w.vertices(), (Ids{0, 1, 2}));
+      EXPECT_EQ(qs.hset.size(), 3u);
+      EXPECT_FALSE(qs.hset.contains(w.e(2, 3)));
+      EXPECT_EQ(listed(qs, 2), (std::vector<std::pair<int, int>>{{0, w.e(0, 2)}, {1, w.e(1, 2)}}));
+      EXPECT_TRUE(listed(qs, 3).empty());
+    } else {
+      EXPECT_TRUE(w.vertices().empty());
+      EXPECT_TRUE(qs.hset.empty());
+      EXPECT_TRUE(listed(qs, 0).empty());
+    }
+    EXPECT_TRUE(listed(qs, 5).empty());
+  }
+}
+
+TEST(AnswerQuery, UnanswerableQueriesAreFailedSeedsUnderEveryMethod) {
+  struct Case {
+    Ids Q, W;
+    const char* warning;
+  } cases[] = {
+      {{}, {1}, "warning: query 4: no query vertex; answered as a failed seed\n"},
+      {{0, 6}, {1}, "warning: query 4: vertex 6 is outside 0..5; answered as a failed seed\n"},
+      {{-1}, {1}, "warning: query 4: vertex -1 is outside 0..5; answered as a failed seed\n"},
+      {{0}, {1, 1500001}, "warning: query 4: keyword 1500001 is outside 0..1500000; answered as a failed seed\n"},
+      {{0}, {-2}, "warning: query 4: keyword -2 is outside 0..1500000; answered as a failed seed\n"},
+  };
+  for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal})
+    for (const Case& c : cases) {
+      QueryWorld w(clique(range(0, 6)), {});
+      w.community(clique(range(0, 6)), {0}, 4);
+      w.qs->rm_m = 3;
+      double score = 0;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(answer_query(*w.qs, c.Q, c.W, m, score, 4), Answer::kFailedSeed);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+      EXPECT_TRUE(w.vertices().empty());
+      EXPECT_EQ(w.qs->rm_m, 0);
+    }
+}
+
+TEST(AnswerQuery, BasicRefusesAQueryVertexWithoutEdges) {
+  QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{0, {1}}});
+  double score = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(answer_query(*w.qs, {0, 3}, {1}, Method::kBasic, score, 2), Answer::kFailedSeed);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: query 2: vertex 3 has no edge; answered as a failed seed\n");
+  EXPECT_TRUE(w.vertices().empty());
+}
+
+TEST(AnswerQuery, BulkSeedOfAVertexWithoutEdgesListsThatVertex) {
+  QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{0, {1}}});
+  double score = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(answer_query(*w.qs, {3}, {1}, Method::kBulk, score, 1), Answer::kFailedSeed);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(w.vertices(), (Ids{3}));
+}
+
+TEST(AnswerQuery, LocalVertexWithoutEdgesEndsWithAnEmptyCommunity) {
+  QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{3, {1}}});
+  double score = 0;
+  EXPECT_EQ(answer_query(*w.qs, {3}, {1}, Method::kLocal, score, 1), Answer::kAnswered);
+  EXPECT_TRUE(w.vertices().empty());
+  EXPECT_EQ(w.qs->kmax, 2);
+  EXPECT_EQ(w.qs->MAXDIST, 2);
+}
+
+TEST(AnswerQuery, RepeatedQueryVertexCountsOnce) {
+  // Two 5-cliques sharing vertex 4; keywords on one side.
+  Pairs edges = clique(range(0, 5));
+  for (auto [a, b] : clique(range(4, 9))) edges.emplace_back(a, b);
+  std::map<int, Ids> kws{{0, {1}}, {1, {1}}, {2, {1}}, {6, {2}}};
+  for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal}) {
+    QueryWorld once(edges, kws, true), twice(edges, kws, true);
+    double s1 = 0, s2 = 0;
+    EXPECT_EQ(answer_query(*once.qs, {0, 2}, {1, 1}, m, s1, 1), Answer::kAnswered);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(answer_query(*twice.qs, {0, 2, 0, 0}, {1, 1}, m, s2, 7), Answer::kAnswered);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: query 7: vertex 0 is listed more than once; it counts once\n");
+    EXPECT_EQ(twice.vertices(), once.vertices());
+    EXPECT_EQ(twice.qs->hset.ascending(), once.qs->hset.ascending());
+    EXPECT_EQ(twice.qs->kmax, once.qs->kmax);
+    EXPECT_EQ(twice.qs->max_score, once.qs->max_score);
+  }
+}
+
+TEST(KeywordAnswer, FilesForNoQueryAndForFailedSeeds) {
+  QueryWorld w(clique(range(0, 4)), {});
+  Status st = Keyword_Answer(*w.qs, {}, {}, Method::kBulk, w.dir.file("stats"), w.dir.file("comm"));
+  ASSERT_TRUE(st.ok()) << st.error;
+  EXPECT_EQ(test::read_text(w.dir.file("comm")), "0\n");
+  EXPECT_EQ(test::read_text(w.dir.file("stats")), "");
+
+  testing::internal::CaptureStderr();
+  st = Keyword_Answer(*w.qs, {{}, {9}}, {{1}, {1}}, Method::kLocal, w.dir.file("stats"), w.dir.file("comm"));
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(st.ok()) << st.error;
+  EXPECT_EQ(test::read_text(w.dir.file("comm")), "2\n#1 0\n\n#2 0\n\n");
+  EXPECT_EQ(test::read_text(w.dir.file("stats")), "");
+
+  st = Keyword_Answer(*w.qs, {}, {}, Method::kBulk, w.dir.file("stats"), w.dir.file("no/such/dir/comm"));
+  EXPECT_NE(st.error.find("no/such/dir/comm"), std::string::npos) << st.error;
+}
+
+// What every reported community with a positive best score must be.
+void check_community(const QueryState& qs, const GraphStore& gs, const Ids& Q, const std::string& what) {
+  const Ids vs = qs.hvset.ascending();
+  for (int32_t q : Q) ASSERT_TRUE(qs.hvset.contains(q)) << what << ": query vertex " << q << " missing";
+  auto hops_from = [&](int32_t s) {
+    std::map<int32_t, int32_t> dist{{s, 0}};
+    std::vector<int32_t> queue{s};
+    for (size_t i = 0; i < queue.size(); ++i)
+      for (const endpoint& x : qs.h.at(queue[i]))
+        if (qs.hset.contains(x.eid) && !dist.count(x.u)) {
+          dist[x.u] = dist[queue[i]] + 1;
+          queue.push_back(x.u);
+        }
+    return dist;
+  };
+  for (int32_t q : Q) {
+    const auto dist = hops_from(q);
+    ASSERT_EQ(dist.size(), vs.size()) << what << ": not connected";
+    for (auto [v, d] : dist) ASSERT_LE(d, qs.MAXDIST) << what << ": vertex " << v << " too far from " << q;
+  }
+  for (int32_t e : qs.hset.ascending()) {
+    const edge_pair p = gs.eg[e];
+    int triangles = 0;
+    for (const endpoint& x : qs.h.at(p.first)) {
+      const int32_t other = find_edge(gs, p.second, x.u);
+      if (qs.hset.contains(x.eid) && other >= 0 && qs.hset.contains(other)) ++triangles;
+    }
+    ASSERT_GE(triangles, qs.kmax - 2) << what << ": edge " << p.first << "-" << p.second;
+  }
+}
+
+TEST(AnswerQuery, ReportedCommunitiesKeepEveryConstraint) {
+  int checked[3] = {0, 0, 0};
+  for (unsigned seed = 1; seed <= SEEDS; ++seed) {
+    const int n = 40;
+    const Pairs edges = test::random_graph(n, 0.22, seed);
+    std::mt19937 rng(seed * 7919);
+    std::map<int, Ids> kws;
+    for (int v = 0; v < n; ++v)
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) kws[v].push_back(static_cast<int32_t>(rng() % 6));
+    std::vector<Ids> Qs, Ws;
+    std::vector<std::vector<int>> adjacency(n);
+    for (auto [a, b] : edges) {
+      adjacency[a].push_back(b);
+      adjacency[b].push_back(a);
+    }
+    for (int i = 0; i < 8; ++i) {
+      // Query vertices near each other: a vertex and some of its neighbours.
+      int32_t v = static_cast<int32_t>(rng() % n);
+      Ids q{v};
+      for (size_t extra = rng() % 3; extra > 0 && !adjacency[v].empty(); --extra) {
+        int32_t u = adjacency[v][rng() % adjacency[v].size()];
+        if (std::find(q.begin(), q.end(), u) == q.end()) q.push_back(u);
+      }
+      Ids kw;
+      for (size_t k = 1 + rng() % 3; k > 0; --k) kw.push_back(static_cast<int32_t>(rng() % 6));
+      Qs.push_back(q);
+      Ws.push_back(kw);
+    }
+    int mi = 0;
+    for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal}) {
+      QueryWorld w(edges, kws, true);
+      for (size_t i = 0; i < Qs.size(); ++i) {
+        double score = 0;
+        testing::internal::CaptureStderr();
+        const Answer a = answer_query(*w.qs, Qs[i], Ws[i], m, score, static_cast<int>(i + 1));
+        testing::internal::GetCapturedStderr();
+        if (a != Answer::kAnswered || !(w.qs->max_score > 0)) continue;
+        check_community(*w.qs, w.gs, Qs[i], "seed " + std::to_string(seed) + " method " + std::to_string(mi) +
+                                                " query " + std::to_string(i + 1));
+        ++checked[mi];
+      }
+      ++mi;
+    }
+  }
+  for (int c : checked) EXPECT_GE(c, 5);
+}
+
+}  // namespace
+}  // namespace tk

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "query/query_file.hpp"
+#include "test_support.hpp"
+
+namespace tk {
+namespace {
+
+using Lists = std::vector<std::vector<int32_t>>;
+
+struct Read {
+  Status st;
+  Lists Q, W;
+  std::string out;
+};
+
+Read read(const std::string& text) {
+  Read r;
+  testing::internal::CaptureStdout();
+  r.st = Readin_query_text(text, "queries", r.Q, r.W);
+  r.out = testing::internal::GetCapturedStdout();
+  return r;
+}
+
+TEST(ReadinQuery, AcceptedFiles) {
+  struct Case {
+    const char* text;
+    Lists Q, W;
+  } cases[] = {
+      {"0\n", {}, {}},
+      {"-3\n1 1 5 7\n", {}, {}},
+      {"2\n1 1 5 7\n2 0 1 2\n", {{5}, {1, 2}}, {{7}, {}}},
+      // Fewer queries than announced: the complete ones are kept.
+      {"3\n1 1 5 7\n2 0 1 2\n", {{5}, {1, 2}}, {{7}, {}}},
+      {"3\n1 1 5 7\n   \n", {{5}}, {{7}}},
+      // Layout carries no meaning; repeats stay.
+      {"2 1 2 3 9 9 2 1 4 5 6", {{3}, {4, 5}}, {{9, 9}, {6}}},
+      {"2\n1\n2\n3\n9\n9\n\t2 1\n4 5\n6\n", {{3}, {4, 5}}, {{9, 9}, {6}}},
+      {"1\n3 0 4 4 1\n", {{4, 4, 1}}, {{}}},
+      {"1\n0 2 8 9\n", {{}}, {{8, 9}}},
+      // Ids beyond 32 bits saturate, staying out of every id range.
+      {"1\n2 1 99999999999 -99999999999 5\n", {{INT32_MAX, INT32_MIN}}, {{5}}},
+      // What follows the announced queries is not read.
+      {"1\n1 1 5 7\n1 1 x\n", {{5}}, {{7}}},
+  };
+  for (const Case& c : cases) {
+    Read r = read(c.text);
+    ASSERT_TRUE(r.st.ok()) << c.text << ": " << r.st.error;
+    EXPECT_EQ(r.Q, c.Q) << c.text;
+    EXPECT_EQ(r.W, c.W) << c.text;
+    EXPECT_EQ(r.out, "Finish: Load Queries.\n");
+  }
+}
+
+TEST(ReadinQuery, RefusedFilesNameTheQueryAndLine) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"", "queries:1: file ends where the number of queries was expected"},
+      {"two\n", "queries:1: number of queries expected, found 'two'"},
+      {"2\n1 1 5 7\n1 1\n5 x\n", "queries:4: query 2: keyword id 1 of 1 expected, found 'x'"},
+      {"1\n1 1 5 7.5\n", "queries:2: query 1: keyword id 1 of 1 expected, found '7.5'"},
+      {"1\n1 a\n", "queries:2: query 1: number of query keywords expected, found 'a'"},
+      {"2\n1 1 5 7\n2 1\n3\n", "queries:5: query 2: file ends where vertex id 2 of 2 was expected"},
+      {"2\n1 1 5 7\n2 1 3 4", "queries:3: query 2: file ends where keyword id 1 of 1 was expected"},
+      {"1\n2", "queries:2: query 1: file ends where number of query keywords was expected"},
+      {"1\n-1 0\n", "queries:2: query 1: number of query vertices -1 is negative"},
+      {"3\n1 1 5 7\n\n1 -2\n", "queries:4: query 2: number of query keywords -2 is negative"},
+  };
+  for (const Case& c : cases) {
+    Lists Q = {{42}}, W = {{43}};
+    testing::internal::CaptureStdout();
+    Status st = Readin_query_text(c.text, "queries", Q, W);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(st.error, c.message) << c.text;
+    // Nothing is kept or announced from a refused file.
+    EXPECT_EQ(Q, (Lists{{42}}));
+    EXPECT_EQ(W, (Lists{{43}}));
+    EXPECT_EQ(out, "");
+  }
+}
+
+TEST(ReadinQuery, ReadsFilesAndAppends) {
+  test::TempDir dir;
+  test::write_text(dir.file("q"), "1\n2 1 0 3 7\n");
+  Lists Q = {{9}}, W = {{8}};
+  testing::internal::CaptureStdout();
+  Status st = Readin_query(dir.file("q"), Q, W);
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(st.ok()) << st.error;
+  EXPECT_EQ(Q, (Lists{{9}, {0, 3}}));
+  EXPECT_EQ(W, (Lists{{8}, {7}}));
+
+  st = Readin_query(dir.file("missing"), Q, W);
+  EXPECT_NE(st.error.find(dir.file("missing")), std::string::npos) << st.error;
+}
+
+}  // namespace
+}  // namespace tk
