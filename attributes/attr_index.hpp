@@ -12,42 +12,56 @@
 
 namespace tk {
 
-// Work tables of the keyword truss decomposition: the graph-sized ones are
-// allocated once and reused from keyword to keyword, each keyword resetting
-// only the vertices and edges it uses; the rest are sized by the keyword.
+// Work tables of the keyword truss decomposition. Only `lid` is sized by the
+// graph (allocated once; each keyword sets and clears its own vertices); the
+// rest is sized by the keyword being processed, whose edges are numbered
+// 0..|E_x|-1 in filing order ("local" edge ids).
 struct KeywordTrussWork {
-  // Graph-sized.
   std::vector<int32_t> lid;         // n: index of a vertex in the current keyword's S, -1 when not in S
-  std::vector<uint8_t> del;         // per edge: peeled
-  std::vector<int32_t> head, tail;  // n+1 support buckets, as lists linked through `link`
-  struct Link {
-    int32_t next, prev;
-  };
-  std::vector<Link> link;           // per edge
 
-  // Keyword-sized, valid after keyword_truss_decompostion(x).
+  struct Nb {
+    int32_t z;      // neighbour in S
+    int32_t le;     // local id of the edge to it
+    uint32_t gpos;  // position of the entry in g, which orders the triangle scans
+  };
+  struct Rec {
+    int32_t sup, next, prev;  // support, and links of its support bucket
+  };
+  struct Hit {
+    int32_t e1, e2;  // local ids of the triangle's edges at the scan side and at the other side
+    uint32_t gpos;   // position of e1's entry in g
+  };
   std::vector<int32_t> verts;       // S: distinct vertices of kwnode[x], first occurrences in order
   std::vector<int32_t> entry_lid;   // per entry of kwnode[x], its index in verts
-  std::vector<uint32_t> loff;       // |S|+1 offsets into ladj
-  std::vector<endpoint> ladj;       // per vertex of S, its neighbours in S, in the order of g
-  std::vector<int32_t> order;       // the edges of the subgraph in filing order
+  std::vector<uint32_t> loff;       // |S|+1 offsets into nb
+  std::vector<uint32_t> len, live;  // per vertex of S: entries kept in nb, and of those the unpeeled
+  std::vector<Nb> nb;               // per vertex of S, its neighbours in S sorted by id
+  std::vector<int32_t> edge;        // per local edge, its edge id
+  std::vector<Rec> rec;             // per local edge
+  std::vector<uint8_t> del;         // per local edge: peeled
+  std::vector<int32_t> head, tail;  // support buckets 0..smax, lists linked through rec
+  std::vector<Hit> hits;            // live triangles of the edge being peeled
   std::vector<uint32_t> upoff;      // |S|+1 offsets into up
   std::vector<uint32_t> upfill;
   std::vector<endpoint> up;         // per vertex of S: (larger neighbour, trussness) in peel order
-  std::vector<endpoint> peeled;     // (edge id, trussness) in peel order
 };
 
 void allocate_keyword_truss_work(const GraphStore& gs, KeywordTrussWork& w);
 
 // Trussness of every edge of keyword x's subgraph (the edges whose endpoints
-// both carry x) by bucket peeling. kwnode[x] must not be empty. Uses gs.sup
-// as the supports of the subgraph's edges.
+// both carry x) by bucket peeling; the result is `up`, with `entry_lid` for
+// the vertex lines. kwnode[x] must not be empty. Uses gs.sup (the entries of
+// the subgraph's edges) as work space.
 void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w);
 
 // Writes the attribute index at `path`: header kwn, then one block per keyword
 // id 0..kwn that some vertex carries (see keyword_truss_decompostion), and
 // fills `at` with the trussness computed. Uses gs.sup as work space.
+// Prints nothing.
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at);
+// The same without keeping the table, for a caller that reads the file back:
+// the results are then never held twice.
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path);
 
 enum class AttrReader { kAttrIndex, kAttrQuery };
 

@@ -31,19 +31,19 @@ void settle_repeats(AttrTruss& at) {
   const size_t edges = at.off.size() - 1;
   bool ordered = true;
   for (size_t e = 0; e < edges && ordered; ++e)
-    for (uint64_t i = at.off[e] + 1; i < at.off[e + 1]; ++i)
+    for (uint32_t i = at.off[e] + 1; i < at.off[e + 1]; ++i)
       if (at.items[i - 1].keyword >= at.items[i].keyword) {
         ordered = false;
         break;
       }
   if (ordered) return;
   auto by_keyword = [](const keyword_truss& p, const keyword_truss& q) { return p.keyword < q.keyword; };
-  uint64_t out = 0, b = at.off[0];
+  uint32_t out = 0, b = at.off[0];
   for (size_t e = 0; e < edges; ++e) {
-    const uint64_t end = at.off[e + 1];
+    const uint32_t end = at.off[e + 1];
     std::stable_sort(at.items.begin() + b, at.items.begin() + end, by_keyword);
     at.off[e] = out;
-    for (uint64_t i = b; i < end; ++i)
+    for (uint32_t i = b; i < end; ++i)
       if (i + 1 == end || at.items[i + 1].keyword != at.items[i].keyword) at.items[out++] = at.items[i];
     b = end;
   }
@@ -58,7 +58,8 @@ Status Read_AttrIndex_text(std::string_view text, const std::string& name, const
   at = AttrTruss{};
   const size_t edges = static_cast<size_t>(gs.edges());
   const int64_t n = gs.n;
-  std::vector<uint64_t> off(edges + 1, 0);
+  std::vector<uint32_t> off(edges + 1, 0);
+  uint64_t total = 0;
   std::vector<keyword_truss> items;
 
   // Two passes over the text: the first checks every token and counts each
@@ -90,8 +91,10 @@ Status Read_AttrIndex_text(std::string_view text, const std::string& name, const
             if (pass == 0 && who == AttrReader::kAttrIndex) std::puts("Non Existing Attribute Edges.");
             continue;
           }
-          if (pass == 0)
+          if (pass == 0) {
+            if (++total > UINT32_MAX) return Status::fail(rd.where() + "too many items");
             ++off[e + 1];
+          }
           else
             items[off[e]++] = keyword_truss{static_cast<int32_t>(x), static_cast<int32_t>(t)};
         }

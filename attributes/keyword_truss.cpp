@@ -6,43 +6,85 @@ namespace tk {
 
 namespace {
 
+using Nb = KeywordTrussWork::Nb;
+using Rec = KeywordTrussWork::Rec;
+using Hit = KeywordTrussWork::Hit;
+
 // Support buckets as doubly linked lists in filing order: an edge whose
 // support drops is unlinked and appended to the lower bucket. The edges acted
 // on come in exactly the order of append-only buckets whose stale entries are
-// skipped, while memory stays two ints per edge however often supports drop.
+// skipped, while memory stays fixed however often supports drop.
 struct Buckets {
   KeywordTrussWork& w;
   void append(int32_t k, int32_t e) {
-    KeywordTrussWork::Link& x = w.link[e];
+    Rec& x = w.rec[e];
     x.next = -1;
     x.prev = w.tail[k];
-    if (w.tail[k] >= 0) w.link[w.tail[k]].next = e; else w.head[k] = e;
+    if (w.tail[k] >= 0) w.rec[w.tail[k]].next = e; else w.head[k] = e;
     w.tail[k] = e;
   }
-  void unlink(int32_t k, int32_t e) {
-    const KeywordTrussWork::Link& x = w.link[e];
-    if (x.prev >= 0) w.link[x.prev].next = x.next; else w.head[k] = x.next;
-    if (x.next >= 0) w.link[x.next].prev = x.prev; else w.tail[k] = x.prev;
+  // Lowers the support of e by one and moves it to the end of that bucket.
+  void lower(int32_t e) {
+    Rec& x = w.rec[e];
+    const int32_t k = x.sup;
+    if (x.prev >= 0) w.rec[x.prev].next = x.next; else w.head[k] = x.next;
+    if (x.next >= 0) w.rec[x.next].prev = x.prev; else w.tail[k] = x.prev;
+    x.sup = k - 1;
+    append(k - 1, e);
   }
 };
+
+// Calls f(entry of a, entry of b) for every neighbour the two sorted lists
+// share. A list much shorter than the other is looked up in it instead of
+// walking both, which keeps hubs cheap.
+template <class F>
+void intersect(const Nb* a, const Nb* ae, const Nb* b, const Nb* be, F&& f) {
+  auto below = [](const Nb& p, int32_t z) { return p.z < z; };
+  const size_t na = static_cast<size_t>(ae - a), nb = static_cast<size_t>(be - b);
+  if (na * 16 < nb) {
+    for (; a < ae && b < be; ++a) {
+      b = std::lower_bound(b, be, a->z, below);
+      if (b < be && b->z == a->z) f(*a, *b++);
+    }
+  } else if (nb * 16 < na) {
+    for (; b < be && a < ae; ++b) {
+      a = std::lower_bound(a, ae, b->z, below);
+      if (a < ae && a->z == b->z) f(*a++, *b);
+    }
+  } else {
+    while (a < ae && b < be) {
+      if (a->z < b->z) {
+        ++a;
+      } else if (b->z < a->z) {
+        ++b;
+      } else {
+        f(*a++, *b++);
+      }
+    }
+  }
+}
+
+// Removes the entries of peeled edges from a vertex's list once they are the
+// majority, so later intersections stop paying for them; each removal pass
+// costs no more than twice the entries it drops.
+void drop_peeled(KeywordTrussWork& w, int32_t l) {
+  if (2 * (w.len[l] - w.live[l]) <= w.len[l]) return;
+  Nb* p = w.nb.data() + w.loff[l];
+  uint32_t kept = 0;
+  for (uint32_t j = 0; j < w.len[l]; ++j)
+    if (!w.del[p[j].le]) p[kept++] = p[j];
+  w.len[l] = kept;
+}
 
 }  // namespace
 
 void allocate_keyword_truss_work(const GraphStore& gs, KeywordTrussWork& w) {
-  const size_t n = static_cast<size_t>(gs.n);
-  const size_t edges = static_cast<size_t>(gs.edges());
-  w.lid.assign(n, -1);
-  w.del.assign(edges, 0);
-  w.head.assign(n + 1, -1);
-  w.tail.assign(n + 1, -1);
-  w.link.assign(edges, KeywordTrussWork::Link{-1, -1});
+  w.lid.assign(static_cast<size_t>(gs.n), -1);
 }
 
 void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w) {
   const std::span<const int32_t> nodes = kwnode_of(ks, x);
   int32_t* lid = w.lid.data();
-  int32_t* sup = gs.sup.data();
-  uint8_t* del = w.del.data();
 
   w.verts.clear();
   w.entry_lid.clear();
@@ -55,88 +97,101 @@ void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t 
   }
   const size_t s = w.verts.size();
 
-  // S's part of the adjacency, in the order of g: every scan below meets the
-  // vertices of S in the same order as a scan of the whole list would, and
-  // skips the rest without touching it again.
+  // Filing order, which numbers the local edges: by first occurrence in
+  // kwnode[x], then by the order of g. A vertex named again would file the
+  // same edges behind their first entries, which are always reached first,
+  // so repeats add nothing. gs.sup maps an edge to its local id meanwhile.
   w.loff.assign(s + 1, 0);
   w.upoff.assign(s + 1, 0);
-  w.ladj.clear();
+  w.edge.clear();
   for (size_t i = 0; i < s; ++i) {
     const int32_t u = w.verts[i];
-    uint32_t upward = 0;
-    for (const endpoint& p : adj(gs, u))
-      if (lid[p.u] >= 0) {
-        w.ladj.push_back(p);
-        upward += u < p.u;
+    uint32_t all = 0, upward = 0;
+    for (const endpoint& p : adj(gs, u)) {
+      if (lid[p.u] < 0) continue;
+      ++all;
+      if (u < p.u) {
+        ++upward;
+        gs.sup[p.eid] = static_cast<int32_t>(w.edge.size());
+        w.edge.push_back(p.eid);
       }
-    w.loff[i + 1] = static_cast<uint32_t>(w.ladj.size());
+    }
+    w.loff[i + 1] = w.loff[i] + all;
     w.upoff[i + 1] = w.upoff[i] + upward;
   }
-  const endpoint* ladj = w.ladj.data();
-  const uint32_t* loff = w.loff.data();
+  const size_t edges = w.edge.size();
 
-  // Supports, in filing order: by first occurrence in kwnode[x], then by the
-  // order of g. A vertex named again would file the same edges behind their
-  // first entries, which are always reached first, so repeats add nothing.
-  // The scan side is the endpoint with the shorter list of the whole graph
-  // (the larger id on a tie), as in the peeling.
-  w.order.clear();
-  int32_t smax = 0;
+  // Per vertex of S, its neighbours in S sorted by id, each with its
+  // position in g: triangles are found by intersecting two lists and then
+  // visited in the order of a scan of the scan side's list in g.
+  w.nb.resize(w.loff[s]);
+  Nb* nb = w.nb.data();
   for (size_t i = 0; i < s; ++i) {
     const int32_t u = w.verts[i];
-    for (uint32_t j = loff[i]; j < loff[i + 1]; ++j) {
-      const int32_t v = ladj[j].u, e = ladj[j].eid;
-      if (v < u) continue;
-      int32_t x1 = v, y1 = u;
-      if (degree(gs, u) < degree(gs, v)) x1 = u, y1 = v;
-      const int32_t lx = lid[x1];
-      int32_t c = 0;
-      for (uint32_t q = loff[lx]; q < loff[lx + 1]; ++q) c += find_edge(gs, y1, ladj[q].u) >= 0;
-      sup[e] = c;
-      del[e] = 0;
-      smax = std::max(smax, c);
-      w.order.push_back(e);
+    Nb* q = nb + w.loff[i];
+    for (uint32_t j = gs.off[u]; j < gs.off[u + 1]; ++j) {
+      const endpoint p = gs.g[j];
+      if (lid[p.u] >= 0) *q++ = Nb{p.u, gs.sup[p.eid], j};
     }
+    std::sort(nb + w.loff[i], q, [](const Nb& a, const Nb& b) { return a.z < b.z; });
   }
+  w.len.resize(s);
+  w.live.resize(s);
+  for (size_t i = 0; i < s; ++i) w.len[i] = w.live[i] = w.loff[i + 1] - w.loff[i];
+  auto list = [&](int32_t l) { return std::pair<const Nb*, const Nb*>(nb + w.loff[l], nb + w.loff[l] + w.len[l]); };
 
-  // Buckets above smax are never reached by this keyword, so only these are
-  // emptied; stale links of earlier keywords stay where nothing reads them.
+  w.rec.resize(edges);
+  w.del.assign(edges, 0);
+  int32_t smax = 0;
+  for (size_t le = 0; le < edges; ++le) {
+    const edge_pair ends = gs.eg[w.edge[le]];
+    auto [a, ae] = list(lid[ends.first]);
+    auto [b, be] = list(lid[ends.second]);
+    int32_t c = 0;
+    intersect(a, ae, b, be, [&](const Nb&, const Nb&) { ++c; });
+    w.rec[le].sup = c;
+    smax = std::max(smax, c);
+  }
   Buckets L{w};
-  std::fill(w.head.begin(), w.head.begin() + smax + 1, -1);
-  std::fill(w.tail.begin(), w.tail.begin() + smax + 1, -1);
-  for (int32_t e : w.order) L.append(sup[e], e);
+  w.head.assign(static_cast<size_t>(smax) + 1, -1);
+  w.tail.assign(static_cast<size_t>(smax) + 1, -1);
+  for (size_t le = 0; le < edges; ++le) L.append(w.rec[le].sup, static_cast<int32_t>(le));
 
   w.up.resize(w.upoff[s]);
   w.upfill.assign(w.upoff.begin(), w.upoff.end() - 1);
-  w.peeled.clear();
+  uint8_t* del = w.del.data();
+  Rec* rec = w.rec.data();
   for (int32_t k = 0; k <= smax; ++k) {
     // Edges lowered to k are appended behind the cursor and reached in this
     // same scan; nothing ahead of the cursor moves, since only supports above
     // k are lowered.
-    for (int32_t e = w.head[k]; e >= 0; e = w.link[e].next) {
+    for (int32_t le = w.head[k]; le >= 0; le = rec[le].next) {
       const int32_t t = k + 2;
-      del[e] = 1;
-      w.peeled.push_back(endpoint{e, t});
-      const int32_t a = gs.eg[e].first, b = gs.eg[e].second;
+      del[le] = 1;
+      const int32_t a = gs.eg[w.edge[le]].first, b = gs.eg[w.edge[le]].second;
       w.up[w.upfill[lid[a]]++] = endpoint{b, t};
+      --w.live[lid[a]];
+      --w.live[lid[b]];
+      // The scan side is the endpoint with the shorter list of the whole
+      // graph, the larger id on a tie.
       int32_t x1 = b, y1 = a;
       if (degree(gs, a) < degree(gs, b)) x1 = a, y1 = b;
-      const int32_t lx = lid[x1];
-      for (uint32_t q = loff[lx]; q < loff[lx + 1]; ++q) {
-        const int32_t z = ladj[q].u, e1 = ladj[q].eid;
-        if (del[e1]) continue;
-        const int32_t e2 = find_edge(gs, y1, z);
-        if (e2 < 0 || del[e2]) continue;
+      const int32_t lx = lid[x1], ly = lid[y1];
+      drop_peeled(w, lx);
+      drop_peeled(w, ly);
+      auto [p, pe] = list(lx);
+      auto [q, qe] = list(ly);
+      w.hits.clear();
+      intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) {
+        if (!del[in_x.le] && !del[in_y.le]) w.hits.push_back(Hit{in_x.le, in_y.le, in_x.gpos});
+      });
+      if (w.hits.size() > 1)
+        std::sort(w.hits.begin(), w.hits.end(), [](const Hit& u, const Hit& v) { return u.gpos < v.gpos; });
+      for (const Hit& h : w.hits) {
         // The edge at y1 before the edge at x1: this fixes the order within
         // the lower buckets and so the peel order.
-        if (sup[e2] > k) {
-          L.unlink(sup[e2], e2);
-          L.append(--sup[e2], e2);
-        }
-        if (sup[e1] > k) {
-          L.unlink(sup[e1], e1);
-          L.append(--sup[e1], e1);
-        }
+        if (rec[h.e2].sup > k) L.lower(h.e2);
+        if (rec[h.e1].sup > k) L.lower(h.e1);
       }
     }
   }
@@ -144,20 +199,42 @@ void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t 
   for (int32_t v : w.verts) lid[v] = -1;
 }
 
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at) {
+namespace {
+
+// Per edge, the number of keywords its two endpoints share, each counted once:
+// the size of the edge's run in attr_truss, known before any keyword is done.
+void size_runs(const GraphStore& gs, const KeywordStore& ks, AttrTruss& at) {
+  const size_t edges = static_cast<size_t>(gs.edges());
+  at.off.assign(edges + 1, 0);
+  for (size_t e = 0; e < edges; ++e) {
+    const std::span<const int32_t> a = kw_of(ks, gs.eg[e].first), b = kw_of(ks, gs.eg[e].second);
+    uint32_t c = 0;
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+      if (a[i] < b[j]) {
+        ++i;
+      } else if (b[j] < a[i]) {
+        ++j;
+      } else {
+        ++c;
+        const int32_t x = a[i];
+        while (i < a.size() && a[i] == x) ++i;
+        while (j < b.size() && b[j] == x) ++j;
+      }
+    }
+    at.off[e + 1] = at.off[e] + c;
+  }
+  at.items.resize(at.off[edges]);
+}
+
+Status write_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss* at) {
   OutFile out;
   Status st = out.open(path);
   if (!st.ok()) return st;
   KeywordTrussWork w;
   allocate_keyword_truss_work(gs, w);
-  const size_t edges = static_cast<size_t>(gs.edges());
-
-  // Results of every keyword in keyword order, as (edge, trussness), with
-  // the start of each keyword's run; spread over the edges at the end.
-  std::vector<endpoint> res;
-  std::vector<std::pair<int32_t, size_t>> runs;
-  at = AttrTruss{};
-  at.off.assign(edges + 1, 0);
+  // Keywords come in increasing order, so each edge's run fills in keyword
+  // order through its start offset, which ends up at the next run's start.
+  if (at) size_runs(gs, ks, *at);
 
   out.put_int(ks.kwn);
   out.put('\n');
@@ -181,28 +258,31 @@ Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string
       }
       out.put("-1\n");
     }
-    runs.emplace_back(x, res.size());
-    for (const endpoint& p : w.peeled) {
-      res.push_back(p);
-      ++at.off[p.u + 1];
-    }
+    if (at)
+      for (size_t li = 0; li < w.verts.size(); ++li)
+        for (uint32_t j = w.upoff[li]; j < w.upoff[li + 1]; ++j)
+          at->items[at->off[find_edge(gs, w.verts[li], w.up[j].u)]++] = keyword_truss{x, w.up[j].eid};
   }
   st = out.commit();
   if (!st.ok()) return st;
-
-  w = KeywordTrussWork{};
-  // Each edge's run is filled through its start offset, which then points at
-  // the next run; one shift puts the offsets back.
-  for (size_t e = 0; e < edges; ++e) at.off[e + 1] += at.off[e];
-  at.items.resize(at.off[edges]);
-  for (size_t r = 0; r < runs.size(); ++r) {
-    const size_t end = r + 1 < runs.size() ? runs[r + 1].second : res.size();
-    for (size_t i = runs[r].second; i < end; ++i)
-      at.items[at.off[res[i].u]++] = keyword_truss{runs[r].first, res[i].eid};
+  if (at) {
+    for (size_t e = at->off.size() - 1; e > 0; --e) at->off[e] = at->off[e - 1];
+    at->off[0] = 0;
   }
-  for (size_t e = edges; e > 0; --e) at.off[e] = at.off[e - 1];
-  at.off[0] = 0;
   return {};
+}
+
+}  // namespace
+
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at) {
+  at = AttrTruss{};
+  Status st = write_index(gs, ks, path, &at);
+  if (!st.ok()) at = AttrTruss{};
+  return st;
+}
+
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path) {
+  return write_index(gs, ks, path, nullptr);
 }
 
 }  // namespace tk

@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
   bool out_of_bound = false;
   tk::check(kInfo, tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrIndex, out_of_bound));
   std::clock_t t0 = std::clock();
+  tk::check(kInfo, tk::Construct_index(gs, ks, args[2]));
+  ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text
   tk::AttrTruss attr_truss;
-  tk::check(kInfo, tk::Construct_index(gs, ks, args[2], attr_truss));
-  attr_truss = tk::AttrTruss{};  // the read-back replaces it; do not hold both
   tk::check(kInfo, tk::Read_AttrIndex(args[2], gs, attr_truss, tk::AttrReader::kAttrIndex));
   std::printf("Finish: Attribute-Index-Construction.\nRunning Time=%s s\n",
               tk::seconds_text(tk::seconds_since(t0)).c_str());

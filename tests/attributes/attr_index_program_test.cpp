@@ -3,14 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "fixtures.hpp"
 
 namespace tk {
 namespace {
 
-const std::regex kFinish("Finish: Attribute-Index-Construction\\.\nRunning Time=[0-9]+\\.[0-9]{3} s\n");
+// "Finish: Attribute-Index-Construction.\nRunning Time=<seconds, 3 decimals> s\n"
+bool finish_lines(const std::string& s) {
+  const std::string head = "Finish: Attribute-Index-Construction.\nRunning Time=", tail = " s\n";
+  if (s.size() < head.size() + tail.size() + 5 || s.compare(0, head.size(), head) != 0 ||
+      s.compare(s.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string t = s.substr(head.size(), s.size() - head.size() - tail.size());
+  const size_t dot = t.find('.');
+  return dot != std::string::npos && dot > 0 && t.size() == dot + 4 &&
+         t.find_first_not_of("0123456789.") == std::string::npos && t.find('.', dot + 1) == std::string::npos;
+}
 
 struct Pipeline {
   test::TempDir dir;
@@ -33,7 +42,7 @@ TEST(AttrIndexProgram, WorkedExampleEndToEnd) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   ASSERT_EQ(r.out.rfind("Completed Index.\n", 0), 0u) << r.out;
-  EXPECT_TRUE(std::regex_match(r.out.substr(17), kFinish)) << r.out;
+  EXPECT_TRUE(finish_lines(r.out.substr(17))) << r.out;
   EXPECT_EQ(test::read_text(p.attr),
             "2\n1 4\n0\t1 3\t4 3\t2 3\t-1\n1\t4 3\t2 3\t-1\n2\t-1\n4\t-1\n2 2\n1\t3 2\t-1\n3\t-1\n");
 
