@@ -1,5 +1,6 @@
 #include "query/refinement.hpp"
 
+#include <algorithm>
 #include <climits>
 
 #include "query/keyword_scoring.hpp"
@@ -32,6 +33,13 @@ void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
   score = 0;
   qs.max_score = 0;
   std::vector<int32_t> list;
+  // The basic start community is settled by a deletion step whose verdict
+  // is not kept. A query vertex without truss degree shows that its truss
+  // upkeep refused half-way through a cascade, leaving edges that no later
+  // deletion would take out; a step on that community could mark one that
+  // is no truss as the best, so no step is run.
+  const bool unsettled = method == Method::kBasic &&
+                         std::any_of(Q.begin(), Q.end(), [&](int32_t q) { return qs.tdeg[q] <= 0; });
   for (;;) {
     qs.check_end = static_cast<long>(std::clock());
     const long elapsed = (qs.check_end - qs.start_t) / 1000000;
@@ -41,6 +49,7 @@ void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
       qs.check_sum += static_cast<double>(elapsed);
       break;
     }
+    if (unsettled) break;
     bool go = false;
     switch (method) {
       case Method::kBulk: go = bulk_KTC(qs, Q, W, list, score); break;

@@ -151,6 +151,27 @@ TEST(KWFramework, ResetsAndHonoursTheSharedTimeBudget) {
   }
 }
 
+TEST(KWFramework, BasicStartLeftHalfWayIsNotRefined) {
+  for (bool refused : {false, true}) {
+    QueryWorld w(clique(range(0, 6)), {{0, {7}}, {1, {7}}});
+    w.community(clique(range(0, 6)), {0}, 4);
+    QueryState& qs = *w.qs;
+    qs.MAXDIST = 2;
+    qs.start_t = static_cast<long>(std::clock());
+    // The settling step of the start community refused when it reached
+    // query vertex 0, whose truss degree it had brought to 0.
+    if (refused) qs.tdeg[0] = 0;
+    double score = 0;
+    KW_framework(qs, {0}, {7}, Method::kBasic, score);
+    if (refused) {
+      EXPECT_EQ(qs.rm_m, 0);
+      EXPECT_EQ(qs.hvset.size(), 6u);
+    } else {
+      EXPECT_GT(qs.rm_m, 0);
+    }
+  }
+}
+
 // 0..8 all joined: vertices 0..6 but 3 carry keyword 20 (loss 11 each),
 // 3 alone carries 21 (loss 1), 7 and 8 carry nothing.
 TEST(BasicKTC, FirstVertexWithoutQueryKeywordGoesAlone) {
