@@ -1,0 +1,270 @@
+#!/usr/bin/env bash
+# The benchmark. Builds the toolkit in Release (bench/build), generates its
+# inputs deterministically (bench/data), and runs in one go, on the same files:
+# struct_index, igraph's trussness, the triangle yardstick tri_lb, attr_index,
+# and attr_query with each method on 100 queries. Prints one report.
+set -euo pipefail
+
+usage() {
+  cat <<'EOF'
+usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS]
+
+  --quick      only the 1M-edge graph (default: the 1M- and the 10M-edge graph)
+  --keep       keep the generated data in bench/data/ (removed at the end otherwise)
+  --timeout S  stop igraph_truss, attr_index and each attr_query run after S seconds
+               of wall time (default 3600); a stopped run is reported as such
+
+Graphs: R-MAT, hub-heavy (a=0.57 b=0.19 c=0.19), seed 1, 1,000,000 and 10,000,000
+distinct edges. Keyword files: 10 keywords per vertex on average over 100,000 ids,
+Zipf-like. Queries: 100 per graph, 1-4 vertices around dense edges, 1-3 keywords.
+Times: wall and processor (user+sys) seconds and peak resident memory of each
+whole process, from /usr/bin/time when present.
+EOF
+}
+
+quick=0 keep=0 limit=3600
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quick) quick=1 ;;
+    --keep) keep=1 ;;
+    --timeout)
+      [ $# -ge 2 ] || { usage >&2; exit 2; }
+      limit=$2
+      shift ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "bench/run.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
+  esac
+  shift
+done
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+bench=$root/bench
+build=$bench/build
+data=$bench/data
+yard=$root/../shared/yardsticks
+mkdir -p "$build" "$data"
+tmp=$(mktemp -d)
+cleanup() {
+  rm -rf "$tmp"
+  if [ "$keep" -eq 0 ]; then rm -rf "$data"; fi
+}
+trap cleanup EXIT
+
+say() { echo "bench: $*" >&2; }
+
+# ---------------------------------------------------------------- timing --
+# timed LOG CMD...: runs CMD (output to LOG) under the time limit; sets WALL,
+# CPU (user+sys), PEAK_KB and RC (124 when the limit stopped it).
+if [ -x /usr/bin/time ] && [ -z "${BENCH_PROC_TIMING:-}" ]; then
+  timing="/usr/bin/time"
+  timed() {
+    local log=$1 u s
+    shift
+    RC=0
+    /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" timeout "$limit" "$@" >"$log" 2>&1 || RC=$?
+    read -r WALL u s PEAK_KB < <(tail -n 1 "$tmp/time")
+    CPU=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
+  }
+else
+  # Without GNU time: bash's own timer (which counts the reaped children),
+  # and the peak read from /proc while the process runs.
+  timing="bash time + /proc VmHWM"
+  peak_of() {  # the largest VmHWM over the process and its children
+    local p k best=0
+    for p in "$1" $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+      k=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\).*/\1/p' /proc/"$p"/status 2>/dev/null || true)
+      [ -n "$k" ] && [ "$k" -gt "$best" ] && best=$k
+    done
+    echo "$best"
+  }
+  timed() {
+    local log=$1 pid k
+    shift
+    RC=0
+    PEAK_KB=0
+    local TIMEFORMAT='%R %U %S'
+    {
+      time {
+        timeout "$limit" "$@" >"$log" 2>&1 &
+        pid=$!
+        while kill -0 "$pid" 2>/dev/null; do
+          k=$(peak_of "$pid")
+          [ "$k" -gt "$PEAK_KB" ] && PEAK_KB=$k
+          sleep 0.05
+        done
+        wait "$pid" || RC=$?
+      }
+    } 2>"$tmp/time"
+    read -r WALL u s < <(tail -n 1 "$tmp/time")
+    CPU=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
+  }
+fi
+
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0) printf "%.2f", a / b; else printf "n/a" }'; }
+keyval() { sed -n "s/^$1=//p" "$2" | head -n 1; }
+# "failed (exit N)" or "stopped after the time limit" for a nonzero RC.
+why() { if [ "$RC" -eq 124 ]; then echo "stopped after ${limit} s"; else echo "failed (exit $RC)"; fi; }
+fail_note() {
+  say "$1 $(why); last lines of its output:"
+  tail -n 5 "$2" | sed 's/^/    /' >&2
+}
+
+# ----------------------------------------------------------------- build --
+say "building in $build (Release)"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF >"$build/cmake.log" 2>&1 ||
+  { tail -n 20 "$build/cmake.log" >&2; exit 1; }
+cmake --build "$build" -j 2 --target struct_index attr_index attr_query gen_graph gen_keywords gen_queries \
+  >"$build/build.log" 2>&1 || { tail -n 30 "$build/build.log" >&2; exit 1; }
+g++ -O2 -std=c++17 -o "$build/summarize" "$bench/summarize.cpp"
+g++ -O3 -std=c++17 -o "$build/tri_lb" "$yard/tri_lb.cpp"
+have_igraph=0
+igraph_flags=$(pkg-config --cflags --libs igraph 2>/dev/null || echo "-I/usr/include/igraph -ligraph")
+# shellcheck disable=SC2086
+if g++ -O2 -std=c++17 -o "$build/igraph_truss" "$bench/igraph_truss.cpp" $igraph_flags 2>"$build/igraph.log"; then
+  have_igraph=1
+else
+  say "igraph_truss not built (libigraph-dev missing?); igraph runs are skipped"
+fi
+
+# ---------------------------------------------------------------- graphs --
+graphs=("rmat-1m 1000000")
+[ "$quick" -eq 1 ] || graphs+=("rmat-10m 10000000")
+methods=(bulk basic local)
+
+report=()   # lines of the per-graph part
+qrows=()    # rows of the query table
+
+for spec in "${graphs[@]}"; do
+  read -r name edges <<<"$spec"
+  G=$data/$name
+  say "$name: generating"
+  timed "$G.gen.log" "$build/gen_graph" rmat --edges "$edges" --seed 1 --out "$G.txt"
+  [ "$RC" -eq 0 ] || { fail_note gen_graph "$G.gen.log"; exit 1; }
+  gen_wall=$WALL
+
+  say "$name: struct_index"
+  timed "$G.si.log" "$build/struct_index" "$G.txt" "$G.idx"
+  [ "$RC" -eq 0 ] || { fail_note struct_index "$G.si.log"; exit 1; }
+  si_wall=$WALL si_cpu=$CPU si_peak=$PEAK_KB
+  si_own=$(sed -n 's/^Running Time=\([0-9.]*\) s$/\1/p' "$G.si.log")
+  read -r maxid m2 dmax maxsup maxtruss < <(head -n 1 "$G.idx")
+  nedges=$((m2 / 2))
+  bpe=$(awk -v k="$si_peak" -v e="$nedges" 'BEGIN { printf "%.1f", k * 1024 / e }')
+
+  say "$name: tri_lb"
+  timed "$G.tri.log" "$build/tri_lb" "$G.txt"
+  tri_wall=$WALL tri_cpu=$CPU tri_peak=$PEAK_KB
+  tri_read=$(keyval read_s "$G.tri.log") tri_sup=$(keyval support_s "$G.tri.log")
+  triangles=$(keyval triangles "$G.tri.log")
+  [ "$RC" -eq 0 ] || { fail_note tri_lb "$G.tri.log"; tri_read=0 tri_sup=0 triangles=0; }
+  tri_base=$(awk -v a="$tri_read" -v b="$tri_sup" 'BEGIN { printf "%.4f", a + b }')
+
+  # igraph keeps every triangle in memory (about 75 bytes each, measured on
+  # the 1M graph); a run that cannot fit is skipped instead of swapping.
+  ig_row="igraph_truss         -        -         -  not run"
+  ig_call=""
+  if [ "$have_igraph" -eq 1 ]; then
+    need_kb=$(awk -v t="${triangles:-0}" -v e="$nedges" 'BEGIN { printf "%.0f", (80 * t + 200 * e) / 1024 }')
+    avail_kb=$(sed -n 's/^MemAvailable:[[:space:]]*\([0-9]*\).*/\1/p' /proc/meminfo)
+    if [ "$need_kb" -gt $((avail_kb * 8 / 10)) ]; then
+      ig_row=$(printf "%-16s %9s %9s %9s  skipped: needs about %s GB for its triangle list, %s GB available" \
+        igraph_truss - - - "$(awk -v k="$need_kb" 'BEGIN { printf "%.0f", k / 1048576 }')" \
+        "$(awk -v k="$avail_kb" 'BEGIN { printf "%.0f", k / 1048576 }')")
+    else
+      say "$name: igraph_truss"
+      timed "$G.ig.log" "$build/igraph_truss" "$G.txt" "$G.ig.hist"
+      if [ "$RC" -eq 0 ]; then
+        ig_call=$(keyval truss_s "$G.ig.log")
+        "$build/summarize" hist "$G.idx" "$G.si.hist"
+        if cmp -s "$G.ig.hist" "$G.si.hist"; then agree="trussness histogram agrees"; else agree="TRUSSNESS HISTOGRAM DIFFERS"; fi
+        ig_row=$(printf "%-16s %9s %9s %9s  igraph_trussness call %s s; max %s; %s" igraph_truss "$WALL" "$CPU" \
+          "$(mb "$PEAK_KB")" "$ig_call" "$(keyval max_truss "$G.ig.log")" "$agree")
+      else
+        fail_note igraph_truss "$G.ig.log"
+        ig_row=$(printf "%-16s %9s %9s %9s  %s" igraph_truss "$WALL" "$CPU" "$(mb "$PEAK_KB")" "$(why)")
+      fi
+    fi
+  fi
+
+  say "$name: keywords and queries"
+  timed "$G.kwgen.log" "$build/gen_keywords" --graph "$G.txt" --seed 1 --out "$G.kw"
+  [ "$RC" -eq 0 ] || { fail_note gen_keywords "$G.kwgen.log"; exit 1; }
+  kw_wall=$WALL
+  timed "$G.qgen.log" "$build/gen_queries" --index "$G.idx" --keywords "$G.kw" --count 100 --seed 1 --out "$G.q"
+  [ "$RC" -eq 0 ] || { fail_note gen_queries "$G.qgen.log"; exit 1; }
+  q_wall=$WALL
+
+  say "$name: attr_index"
+  timed "$G.ai.log" "$build/attr_index" "$G.idx" "$G.kw" "$G.attr"
+  ai_ok=$RC ai_wall=$WALL ai_cpu=$CPU ai_peak=$PEAK_KB
+  ai_size=0
+  [ -f "$G.attr" ] && ai_size=$(stat -c %s "$G.attr")
+  if [ "$ai_ok" -eq 0 ] && [ "$ai_size" -gt 0 ]; then
+    ai_note="attribute index $(mb $((ai_size / 1024))) MB; reports $(sed -n 's/^Running Time=\([0-9.]*\) s$/\1/p' "$G.ai.log") s"
+  else
+    [ "$ai_ok" -eq 0 ] && RC=1
+    fail_note attr_index "$G.ai.log"
+    ai_note="$(why), no attribute index"
+    ai_size=0
+  fi
+
+  report+=("")
+  report+=("$(printf "== %s: %s edges, vertex ids 0..%s, dmax %s, maxsup %s, maxtruss %s, %s triangles" \
+    "$name" "$nedges" "$maxid" "$dmax" "$maxsup" "$maxtruss" "${triangles:-?}")")
+  report+=("$(printf "   generated in %s s (edges), %s s (keywords), %s s (queries)" "$gen_wall" "$kw_wall" "$q_wall")")
+  report+=("$(printf "%-16s %9s %9s %9s  %s" run wall_s cpu_s peak_MB notes)")
+  report+=("$(printf "%-16s %9s %9s %9s  %s B/edge; reports %s s (decomposition and writing)" struct_index \
+    "$si_wall" "$si_cpu" "$(mb "$si_peak")" "$bpe" "$si_own")")
+  report+=("$ig_row")
+  report+=("$(printf "%-16s %9s %9s %9s  read_s %s, support_s %s" tri_lb "$tri_wall" "$tri_cpu" "$(mb "$tri_peak")" \
+    "$tri_read" "$tri_sup")")
+  report+=("$(printf "%-16s %9s %9s %9s  %s" attr_index "$ai_wall" "$ai_cpu" "$(mb "$ai_peak")" "$ai_note")")
+  report+=("ratios:")
+  report+=("  igraph trussness call / struct_index wall        $(ratio "${ig_call:-0}" "$si_wall")")
+  report+=("  struct_index wall / (tri_lb read_s + support_s)  $(ratio "$si_wall" "$tri_base")")
+  if [ "$ai_size" -gt 0 ]; then
+    report+=("  attr_index wall / struct_index wall              $(ratio "$ai_wall" "$si_wall")")
+    report+=("  attr_index peak / attribute index size           $(ratio $((ai_peak * 1024)) "$ai_size")")
+  else
+    report+=("  attr_index wall / struct_index wall              n/a")
+    report+=("  attr_index peak / attribute index size           n/a")
+  fi
+
+  for method in "${methods[@]}"; do
+    if [ "$ai_size" -eq 0 ]; then
+      qrows+=("$(printf "%-9s %-6s  no attribute index, not run" "$name" "$method")")
+      continue
+    fi
+    say "$name: attr_query $method"
+    timed "$G.$method.log" "$build/attr_query" "$G.idx" "$G.kw" "$G.q" "$G.$method.stats" "$method" \
+      "$G.$method.comm" "$G.attr"
+    if [ "$RC" -ne 0 ] || [ ! -f "$G.$method.comm" ]; then
+      [ "$RC" -eq 0 ] && RC=1
+      fail_note "attr_query $method" "$G.$method.log"
+      qrows+=("$(printf "%-9s %-6s  %s after %s s" "$name" "$method" "$(why)" "$WALL")")
+      continue
+    fi
+    read -r answered med p95 blocks avg_size nonempty avg_score < <("$build/summarize" queries "$G.q" "$G.kw" \
+      "$G.$method.stats" "$G.$method.comm")
+    qrows+=("$(printf "%-9s %-6s %8s/%-3s %9s %9s %9s %7s/%-3s %9s %9s %9s %9s" "$name" "$method" "$answered" "$blocks" \
+      "$med" "$p95" "$avg_size" "$nonempty" "$blocks" "$avg_score" "$WALL" "$CPU" "$(mb "$PEAK_KB")")")
+  done
+done
+
+# ---------------------------------------------------------------- report --
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit (with uncommitted changes)"
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+echo "Benchmark of commit $commit on ${cpu:-an unknown processor} ($(nproc) processors), $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "Times: wall and processor (user+sys) seconds, peak resident memory of each whole process ($timing)."
+for line in "${report[@]}"; do echo "$line"; done
+echo
+echo "queries (100 per graph; attr_query on each method; per-query processor time from the statistics file):"
+printf "%-9s %-6s %12s %9s %9s %9s %11s %9s %9s %9s %9s\n" graph method answered median_s p95_s avg_size nonempty \
+  avg_score wall_s cpu_s peak_MB
+for line in "${qrows[@]}"; do echo "$line"; done
+echo
+echo "answered: queries with a statistics line, of all; avg_size: vertices per community over every query;"
+echo "avg_score: keyword score sum_w c(w)^2/|V| over the non-empty communities."
+if [ "$keep" -eq 1 ]; then echo "data kept in $data"; fi
