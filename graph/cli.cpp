@@ -1,6 +1,9 @@
 #include "graph/cli.hpp"
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,5 +46,35 @@ void fail(const ProgramInfo& info, const Status& st) {
 }
 
 std::string seconds_text(double s) { return format_fixed(s, 3); }
+
+Progress::Progress(const ProgramInfo& info, const char* phase) : info_(info), phase_(phase) {
+  if (::isatty(2)) watcher_ = std::thread(&Progress::watch, this);
+}
+
+Progress::~Progress() {
+  if (!watcher_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    done_ = true;
+  }
+  cv_.notify_all();
+  watcher_.join();
+}
+
+void Progress::watch() {
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  std::unique_lock<std::mutex> lock(mu_);
+  if (cv_.wait_for(lock, std::chrono::seconds(2), [&] { return done_; })) return;
+  for (;;) {
+    double s = std::chrono::duration<double>(clock::now() - start).count();
+    std::fprintf(stderr, "\r%s: %s... %.0f s", info_.name, phase_, s);
+    std::fflush(stderr);
+    shown_ = true;
+    if (cv_.wait_for(lock, std::chrono::seconds(1), [&] { return done_; })) break;
+  }
+  double s = std::chrono::duration<double>(clock::now() - start).count();
+  std::fprintf(stderr, "\r%s: %s... done in %.1f s\n", info_.name, phase_, s);
+}
 
 }  // namespace tk

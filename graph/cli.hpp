@@ -2,8 +2,11 @@
 // reporting a failure, and processor time.
 #pragma once
 
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graph/textio.hpp"
@@ -34,5 +37,28 @@ inline double seconds_since(std::clock_t t0) {
 
 // "Running Time=%.3lf s"-style text of a number of seconds.
 std::string seconds_text(double s);
+
+// Progress of one phase of a program, for people watching a terminal: when
+// standard error is a terminal and the phase runs longer than about two
+// seconds, a line "<program>: <phase>... <seconds> s" is kept up to date on
+// standard error, and finished with the phase. Scripted runs (standard error
+// not a terminal) print nothing, and standard output is never touched.
+class Progress {
+ public:
+  Progress(const ProgramInfo& info, const char* phase);
+  ~Progress();
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+
+ private:
+  void watch();
+  const ProgramInfo& info_;
+  const char* phase_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  bool shown_ = false;
+  std::thread watcher_;
+};
 
 }  // namespace tk
