@@ -14,7 +14,7 @@ struct keyword_truss {
 };
 
 struct AttrTruss {
-  std::vector<uint32_t> off;          // edges+1 offsets
+  std::vector<uint32_t> off;          // edges+1 offsets (readers refuse more than 2^32-1 items)
   std::vector<keyword_truss> items;   // per edge, sorted by keyword, one per keyword
 };
 
