@@ -61,4 +61,16 @@ class Progress {
   std::thread watcher_;
 };
 
+// Runs one step of a program under a progress line, then ends the program
+// with status 1 when the step failed. `f` returns a Status.
+template <class F>
+void step(const ProgramInfo& info, const char* phase, F&& f) {
+  Status st;
+  {
+    Progress p(info, phase);
+    st = f();
+  }
+  check(info, st);
+}
+
 }  // namespace tk

@@ -28,15 +28,18 @@ static const tk::ProgramInfo kInfo{
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   tk::GraphStore gs;
-  tk::check(kInfo, tk::Readin_index(args[0], gs, tk::IndexReader::kAttrIndex));
+  tk::step(kInfo, "loading the structure index",
+           [&] { return tk::Readin_index(args[0], gs, tk::IndexReader::kAttrIndex); });
   tk::KeywordStore ks;
   bool out_of_bound = false;
-  tk::check(kInfo, tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrIndex, out_of_bound));
+  tk::step(kInfo, "loading the keywords",
+           [&] { return tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrIndex, out_of_bound); });
   std::clock_t t0 = std::clock();
-  tk::check(kInfo, tk::Construct_index(gs, ks, args[2]));
+  tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, args[2]); });
   ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text
   tk::AttrTruss attr_truss;
-  tk::check(kInfo, tk::Read_AttrIndex(args[2], gs, attr_truss, tk::AttrReader::kAttrIndex));
+  tk::step(kInfo, "reading the attribute index back",
+           [&] { return tk::Read_AttrIndex(args[2], gs, attr_truss, tk::AttrReader::kAttrIndex); });
   std::printf("Finish: Attribute-Index-Construction.\nRunning Time=%s s\n",
               tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;

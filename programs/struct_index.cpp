@@ -24,19 +24,13 @@ static const tk::ProgramInfo kInfo{
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   tk::GraphStore gs;
-  {
-    tk::Progress p(kInfo, "reading the edge list");
-    tk::check(kInfo, tk::Readin_Graph(args[0], gs));
-  }
+  tk::step(kInfo, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs); });
   std::clock_t t0 = std::clock();
-  {
-    tk::Progress p(kInfo, "truss decomposition");
+  tk::step(kInfo, "truss decomposition", [&] {
     tk::truss_decompostion(gs);
-  }
-  {
-    tk::Progress p(kInfo, "writing the structure index");
-    tk::check(kInfo, tk::Index_Output(gs, args[1]));
-  }
+    return tk::Status{};
+  });
+  tk::step(kInfo, "writing the structure index", [&] { return tk::Index_Output(gs, args[1]); });
   std::printf("Finish: Structure-Index-Construction.\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }
