@@ -2,8 +2,10 @@
 // files line by line, console lines and exit statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <string>
+#include <vector>
 
 #include "test_support.hpp"
 
@@ -44,24 +46,57 @@ struct Pipeline {
   }
 };
 
-// The statistics file with every time field replaced by "T".
+// "digits.digits" with exactly `decimals` digits after the point.
+bool is_fixed(const std::string& s, size_t decimals) {
+  const size_t dot = s.find('.');
+  if (dot == std::string::npos || dot == 0 || s.size() - dot - 1 != decimals) return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (i != dot && (s[i] < '0' || s[i] > '9')) return false;
+  return true;
+}
+
+// The statistics file with the time field (the fourth) of every line
+// replaced by "T".
 std::string stats_without_times(const std::string& text) {
-  static const std::regex time("^(#[0-9]+ [0-9]+ [0-9]+ )[0-9]+\\.[0-9]{5}( [0-9]+ \t )");
-  std::string out, line;
-  for (char c : text) {
-    line += c;
-    if (c != '\n') continue;
-    EXPECT_TRUE(std::regex_search(line, time)) << line;
-    out += std::regex_replace(line, time, "$1T$2");
-    line.clear();
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    EXPECT_NE(end, std::string::npos) << "statistics file does not end with a line break";
+    if (end == std::string::npos) break;
+    std::string line = text.substr(start, end + 1 - start);
+    size_t from = 0;
+    for (int field = 0; field < 3 && from != std::string::npos; ++field) from = line.find(' ', from) + 1;
+    const size_t to = line.find(' ', from);
+    EXPECT_TRUE(to != std::string::npos && is_fixed(line.substr(from, to - from), 5)) << line;
+    if (to == std::string::npos) {
+      out += line;
+    } else {
+      out.append(line, 0, from);
+      out += 'T';
+      out.append(line, to, std::string::npos);
+    }
+    start = end + 1;
   }
-  EXPECT_EQ(line, "") << "statistics file does not end with a line break";
   return out;
 }
 
-const std::regex kConsole(
-    "n=7 m=11 \nFinish: Load Index\\.\nMaximum Keyword ID: 1500000\\.\nFinish: Load Keywords\\.\n"
-    "Finish: Load Queries\\.\n\nRunning Time=[0-9]+\\.[0-9]{3} s\n");
+// The console lines of a run, the running time checked and left out.
+std::string console_without_time(const std::string& out) {
+  const std::string lead = "\nRunning Time=";
+  const size_t at = out.rfind(lead);
+  if (at == std::string::npos || out.size() < at + lead.size() + 3) return out;
+  const std::string tail = out.substr(at + lead.size());
+  EXPECT_EQ(tail.substr(tail.size() - 3), " s\n");
+  EXPECT_TRUE(is_fixed(tail.substr(0, tail.size() - 3), 3)) << out;
+  std::string kept(out, 0, at);
+  kept.append(lead).append("T s\n");
+  return kept;
+}
+
+const char* kConsole =
+    "n=7 m=11 \nFinish: Load Index.\nMaximum Keyword ID: 1500000.\nFinish: Load Keywords.\n"
+    "Finish: Load Queries.\n\nRunning Time=T s\n";
 
 TEST(AttrQueryProgram, EachMethodEndToEnd) {
   struct Case {
@@ -99,7 +134,7 @@ TEST(AttrQueryProgram, EachMethodEndToEnd) {
     Pipeline p;
     test::RunResult r = p.query(c.method);
     ASSERT_EQ(r.status, 0) << c.method << ": " << r.err;
-    EXPECT_TRUE(std::regex_match(r.out, kConsole)) << c.method << ": " << r.out;
+    EXPECT_EQ(console_without_time(r.out), kConsole) << c.method;
     EXPECT_EQ(stats_without_times(test::read_text(p.stats)), c.stats) << c.method;
     EXPECT_EQ(test::read_text(p.comm), c.community) << c.method;
     for (int q = 1; q <= 7; ++q) {
