@@ -39,18 +39,22 @@ int main(int argc, char** argv) {
   }
 
   tk::GraphStore gs;
-  tk::check(kInfo, tk::Readin_index(args[0], gs, tk::IndexReader::kAttrQuery));
+  tk::step(kInfo, "loading the structure index",
+           [&] { return tk::Readin_index(args[0], gs, tk::IndexReader::kAttrQuery); });
   tk::KeywordStore ks;
   bool out_of_bound = false;
-  tk::check(kInfo, tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrQuery, out_of_bound));
+  tk::step(kInfo, "loading the keywords",
+           [&] { return tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrQuery, out_of_bound); });
   tk::AttrTruss attr_truss;
-  tk::check(kInfo, tk::Read_AttrIndex(args[6], gs, attr_truss, tk::AttrReader::kAttrQuery));
+  tk::step(kInfo, "loading the attribute index",
+           [&] { return tk::Read_AttrIndex(args[6], gs, attr_truss, tk::AttrReader::kAttrQuery); });
   std::vector<std::vector<int32_t>> Q, W;
-  tk::check(kInfo, tk::Readin_query(args[2], Q, W));
+  tk::step(kInfo, "loading the queries", [&] { return tk::Readin_query(args[2], Q, W); });
 
   tk::QueryState qs(gs, ks, attr_truss);
   std::clock_t t0 = std::clock();
-  tk::check(kInfo, tk::Keyword_Answer(qs, Q, W, method, args[3], args[5]));
+  tk::step(kInfo, "answering the queries",
+           [&] { return tk::Keyword_Answer(qs, Q, W, method, args[3], args[5]); });
   std::printf("\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }
