@@ -12,7 +12,7 @@ namespace tk {
 // Method name on the command line: "bulk", "basic" or "local".
 bool parse_method(const std::string& name, Method& method);
 
-// Answers every query of Q and W with the method, writing the statistics
+// Answers every query of Q and W (lists of one length) with the method, writing the statistics
 // file and the community file (each under a temporary name until complete).
 // Queries that are empty or name ids out of range are answered as failed
 // seeds, with a warning on standard error.
