@@ -80,16 +80,29 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   const std::vector<int32_t> Q = distinct_vertices(Q_in, number);
   ensure_pair_tables(qs, Q.size());
 
+  // Stage boundaries, for the benchmark's breakdown only.
+  std::clock_t mark = 0;
+  auto stage = [&](double StageTimes::*field) {
+    if (!qs.stage_times) return;
+    std::clock_t now = std::clock();
+    if (field) qs.stage_times->*field += static_cast<double>(now - mark) / 1000000.0;
+    mark = now;
+  };
   switch (method) {
     case Method::kBulk:
       qs.start_t = static_cast<long>(std::clock());
+      stage(nullptr);
       Compute_Node_Score(qs, W);
       Steiner_Attr_Truss_Tree(qs, Q, W);
+      stage(&StageTimes::seed_tree);
       // Only a single query vertex without edges fails here; its block
       // lists that vertex.
       if (!Expand_Attr_Tree(qs, Q, 3)) return Answer::kFailedSeed;
+      stage(&StageTimes::expansion);
       Triangle_Truss(qs, Q, qs.kmax);
+      stage(&StageTimes::peeling);
       KW_framework(qs, Q, W, Method::kBulk, score);
+      stage(&StageTimes::refinement);
       break;
     case Method::kBasic:
       // The start community begins at the highest trussness of every query
@@ -97,18 +110,26 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
       for (int32_t v : Q)
         if (degree(qs.gs, v) == 0) return failed_seed(qs, number, "vertex " + std::to_string(v) + " has no edge");
       qs.start_t = static_cast<long>(std::clock());
+      stage(nullptr);
       Get_D_KTruss(qs, Q, W, score);
+      stage(&StageTimes::expansion);
       KW_framework(qs, Q, W, Method::kBasic, score);
+      stage(&StageTimes::refinement);
       break;
     case Method::kLocal:
       qs.start_t = static_cast<long>(std::clock());
+      stage(nullptr);
       Steiner_Truss_Tree(qs, Q);
+      stage(&StageTimes::seed_tree);
       Expand_Tree(qs, Q, 2);
       // The local seed steps set no distance bound: the query distance of
       // the expanded community is the one the refinement must keep.
       qs.MAXDIST = Q.size() == 1 ? 2 : Shortest_Query(qs, Q);
+      stage(&StageTimes::expansion);
       Triangle_Truss(qs, Q, qs.kmax);
+      stage(&StageTimes::peeling);
       KW_framework(qs, Q, W, Method::kLocal, score);
+      stage(&StageTimes::refinement);
       break;
   }
   qs.end_t = static_cast<long>(std::clock());

@@ -22,6 +22,12 @@ enum class Method { kBulk, kBasic, kLocal };
 
 constexpr int32_t kUnreached = 2147483647;  // INT_MAX: no distance yet
 
+// Processor seconds spent in each stage of answering, summed over queries;
+// filled only when a caller asks for them (the query benchmark).
+struct StageTimes {
+  double seed_tree = 0, expansion = 0, peeling = 0, refinement = 0;
+};
+
 struct QueryState {
   // Loaded data. `gs.sup` doubles as the support of each community edge.
   GraphStore& gs;
@@ -68,6 +74,8 @@ struct QueryState {
   std::vector<weigthed_edge> qg;
   std::map<int32_t, int32_t> qclu;
   SteinerWork steiner;  // weight table and per-vertex arrays of the tree builders
+
+  StageTimes* stage_times = nullptr;
 
   // Scratch set reused by the distance passes.
   IdSet far;
