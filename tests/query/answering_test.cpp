@@ -28,7 +28,7 @@ std::string written(const test::TempDir& dir, const std::function<void(OutFile&)
 
 TEST(ResultFormats, StatisticsLineAndCommunityBlock) {
   QueryWorld w(clique(range(0, 10)), {});
-  QueryState& qs = *w.qs;
+  QueryState& qs = w.qs;
   // n = 100, query 3, 0.12345 s, community {2, 5, 7, 9} with 5 edges, kmax 3.
   qs.querydist = 100;
   qs.diameter = 0;
@@ -61,8 +61,8 @@ TEST(ShowComunity, PutsBackWhatFollowsTheMark) {
   const Pairs edges = {{0, 1}, {0, 2}, {1, 2}, {2, 3}, {5, 6}};
   for (int64_t mark : {0, 1, 4}) {
     QueryWorld w(edges, {});
-    w.community({{0, 1}, {0, 2}, {1, 2}, {2, 3}}, {0}, 3);
-    QueryState& qs = *w.qs;
+    w.community_at({{0, 1}, {0, 2}, {1, 2}, {2, 3}}, {0}, 3);
+    QueryState& qs = w.qs;
     qs.hvset.insert(5);  // a vertex without community edges
     // Removal order: (2,3), then the triangle.
     for (auto [a, b] : Pairs{{2, 3}, {0, 1}, {0, 2}, {1, 2}}) {
@@ -107,14 +107,14 @@ TEST(AnswerQuery, UnanswerableQueriesAreFailedSeedsUnderEveryMethod) {
   for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal})
     for (const Case& c : cases) {
       QueryWorld w(clique(range(0, 6)), {});
-      w.community(clique(range(0, 6)), {0}, 4);
-      w.qs->rm_m = 3;
+      w.community_at(clique(range(0, 6)), {0}, 4);
+      w.qs.rm_m = 3;
       double score = 0;
       testing::internal::CaptureStderr();
-      EXPECT_EQ(answer_query(*w.qs, c.Q, c.W, m, score, 4), Answer::kFailedSeed);
+      EXPECT_EQ(answer_query(w.qs, c.Q, c.W, m, score, 4), Answer::kFailedSeed);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
       EXPECT_TRUE(w.vertices().empty());
-      EXPECT_EQ(w.qs->rm_m, 0);
+      EXPECT_EQ(w.qs.rm_m, 0);
     }
 }
 
@@ -122,7 +122,7 @@ TEST(AnswerQuery, BasicRefusesAQueryVertexWithoutEdges) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{0, {1}}});
   double score = 0;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(answer_query(*w.qs, {0, 3}, {1}, Method::kBasic, score, 2), Answer::kFailedSeed);
+  EXPECT_EQ(answer_query(w.qs, {0, 3}, {1}, Method::kBasic, score, 2), Answer::kFailedSeed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: query 2: vertex 3 has no edge; answered as a failed seed\n");
   EXPECT_TRUE(w.vertices().empty());
 }
@@ -131,7 +131,7 @@ TEST(AnswerQuery, BulkSeedOfAVertexWithoutEdgesListsThatVertex) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{0, {1}}});
   double score = 0;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(answer_query(*w.qs, {3}, {1}, Method::kBulk, score, 1), Answer::kFailedSeed);
+  EXPECT_EQ(answer_query(w.qs, {3}, {1}, Method::kBulk, score, 1), Answer::kFailedSeed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(w.vertices(), (Ids{3}));
 }
@@ -139,10 +139,10 @@ TEST(AnswerQuery, BulkSeedOfAVertexWithoutEdgesListsThatVertex) {
 TEST(AnswerQuery, LocalVertexWithoutEdgesEndsWithAnEmptyCommunity) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{3, {1}}});
   double score = 0;
-  EXPECT_EQ(answer_query(*w.qs, {3}, {1}, Method::kLocal, score, 1), Answer::kAnswered);
+  EXPECT_EQ(answer_query(w.qs, {3}, {1}, Method::kLocal, score, 1), Answer::kAnswered);
   EXPECT_TRUE(w.vertices().empty());
-  EXPECT_EQ(w.qs->kmax, 2);
-  EXPECT_EQ(w.qs->MAXDIST, 2);
+  EXPECT_EQ(w.qs.kmax, 2);
+  EXPECT_EQ(w.qs.MAXDIST, 2);
 }
 
 TEST(AnswerQuery, RepeatedQueryVertexCountsOnce) {
@@ -153,33 +153,33 @@ TEST(AnswerQuery, RepeatedQueryVertexCountsOnce) {
   for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal}) {
     QueryWorld once(edges, kws, true), twice(edges, kws, true);
     double s1 = 0, s2 = 0;
-    EXPECT_EQ(answer_query(*once.qs, {0, 2}, {1, 1}, m, s1, 1), Answer::kAnswered);
+    EXPECT_EQ(answer_query(once.qs, {0, 2}, {1, 1}, m, s1, 1), Answer::kAnswered);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(answer_query(*twice.qs, {0, 2, 0, 0}, {1, 1}, m, s2, 7), Answer::kAnswered);
+    EXPECT_EQ(answer_query(twice.qs, {0, 2, 0, 0}, {1, 1}, m, s2, 7), Answer::kAnswered);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "warning: query 7: vertex 0 is listed more than once; it counts once\n");
     EXPECT_EQ(twice.vertices(), once.vertices());
-    EXPECT_EQ(twice.qs->hset.ascending(), once.qs->hset.ascending());
-    EXPECT_EQ(twice.qs->kmax, once.qs->kmax);
-    EXPECT_EQ(twice.qs->max_score, once.qs->max_score);
+    EXPECT_EQ(twice.qs.hset.ascending(), once.qs.hset.ascending());
+    EXPECT_EQ(twice.qs.kmax, once.qs.kmax);
+    EXPECT_EQ(twice.qs.max_score, once.qs.max_score);
   }
 }
 
 TEST(KeywordAnswer, FilesForNoQueryAndForFailedSeeds) {
   QueryWorld w(clique(range(0, 4)), {});
-  Status st = Keyword_Answer(*w.qs, {}, {}, Method::kBulk, w.dir.file("stats"), w.dir.file("comm"));
+  Status st = Keyword_Answer(w.qs, {}, {}, Method::kBulk, w.dir.file("stats"), w.dir.file("comm"));
   ASSERT_TRUE(st.ok()) << st.error;
   EXPECT_EQ(test::read_text(w.dir.file("comm")), "0\n");
   EXPECT_EQ(test::read_text(w.dir.file("stats")), "");
 
   testing::internal::CaptureStderr();
-  st = Keyword_Answer(*w.qs, {{}, {9}}, {{1}, {1}}, Method::kLocal, w.dir.file("stats"), w.dir.file("comm"));
+  st = Keyword_Answer(w.qs, {{}, {9}}, {{1}, {1}}, Method::kLocal, w.dir.file("stats"), w.dir.file("comm"));
   testing::internal::GetCapturedStderr();
   ASSERT_TRUE(st.ok()) << st.error;
   EXPECT_EQ(test::read_text(w.dir.file("comm")), "2\n#1 0\n\n#2 0\n\n");
   EXPECT_EQ(test::read_text(w.dir.file("stats")), "");
 
-  st = Keyword_Answer(*w.qs, {}, {}, Method::kBulk, w.dir.file("stats"), w.dir.file("no/such/dir/comm"));
+  st = Keyword_Answer(w.qs, {}, {}, Method::kBulk, w.dir.file("stats"), w.dir.file("no/such/dir/comm"));
   EXPECT_NE(st.error.find("no/such/dir/comm"), std::string::npos) << st.error;
 }
 
@@ -249,13 +249,13 @@ TEST(AnswerQuery, ReportedCommunitiesKeepEveryConstraint) {
         for (size_t i = 0; i < Qs.size(); ++i) {
           double score = 0;
           testing::internal::CaptureStderr();
-          const Answer a = answer_query(*w.qs, Qs[i], Ws[i], m, score, static_cast<int>(i + 1));
+          const Answer a = answer_query(w.qs, Qs[i], Ws[i], m, score, static_cast<int>(i + 1));
           testing::internal::GetCapturedStderr();
           // A restored community is rebuilt from its edges alone: one whose
           // best mark holds a lone query vertex (the truss upkeep can leave a
           // vertex with truss degree but no edge) comes back empty.
-          if (a != Answer::kAnswered || !(w.qs->max_score > 0) || w.qs->hset.empty()) continue;
-          check_community(*w.qs, w.gs, Qs[i],
+          if (a != Answer::kAnswered || !(w.qs.max_score > 0) || w.qs.hset.empty()) continue;
+          check_community(w.qs, w.gs, Qs[i],
                           "n " + std::to_string(n) + " seed " + std::to_string(seed) + " method " +
                               std::to_string(mi) + " query " + std::to_string(i + 1));
           ++checked[mi];

@@ -35,10 +35,10 @@ TEST(BatchSize, BulkAndLocal) {
 struct Clique25 {
   QueryWorld w;
   explicit Clique25(const std::map<int, Ids>& kws) : w(clique(range(0, 25)), kws) {
-    w.community(clique(range(0, 25)), {0}, 4);
-    for (int32_t v = 0; v <= 20; ++v) w.qs->stnode.insert(v);
-    w.qs->MAXDIST = 5;
-    w.qs->max_score = 1.0;  // skips the opening distance check of a refinement
+    w.community_at(clique(range(0, 25)), {0}, 4);
+    for (int32_t v = 0; v <= 20; ++v) w.qs.stnode.insert(v);
+    w.qs.MAXDIST = 5;
+    w.qs.max_score = 1.0;  // skips the opening distance check of a refinement
   }
 };
 
@@ -46,21 +46,21 @@ TEST(BulkKTC, BatchTakesTheSmallestLossesSmallestIdsFirst) {
   Clique25 c({{23, {7, 8}}});
   Ids list;
   double score = 0;
-  EXPECT_TRUE(bulk_KTC(*c.w.qs, {0}, {7, 8}, list, score));
+  EXPECT_TRUE(bulk_KTC(c.w.qs, {0}, {7, 8}, list, score));
   // Candidates 21..24 lose 0, 0, 2, 0; the batch of 2 takes 21 and 22.
-  EXPECT_EQ((Ids{c.w.qs->simu_score[21], c.w.qs->simu_score[22], c.w.qs->simu_score[23], c.w.qs->simu_score[24]}),
+  EXPECT_EQ((Ids{c.w.qs.simu_score[21], c.w.qs.simu_score[22], c.w.qs.simu_score[23], c.w.qs.simu_score[24]}),
             (Ids{0, 0, 2, 0}));
   EXPECT_EQ(list, (Ids{21, 22}));
-  EXPECT_FALSE(c.w.qs->hvset.contains(21));
-  EXPECT_FALSE(c.w.qs->hvset.contains(22));
-  EXPECT_EQ(c.w.qs->hvset.size(), 23u);
+  EXPECT_FALSE(c.w.qs.hvset.contains(21));
+  EXPECT_FALSE(c.w.qs.hvset.contains(22));
+  EXPECT_EQ(c.w.qs.hvset.size(), 23u);
 }
 
 TEST(BulkKTC, SmallerLossStartsTheBatchAgain) {
   Clique25 c({{21, {7, 8}}, {22, {9, 10}}});
   Ids list;
   double score = 0;
-  EXPECT_TRUE(bulk_KTC(*c.w.qs, {0}, {7, 8, 9, 10}, list, score));
+  EXPECT_TRUE(bulk_KTC(c.w.qs, {0}, {7, 8, 9, 10}, list, score));
   EXPECT_EQ(list, (Ids{23, 24}));
 }
 
@@ -77,16 +77,16 @@ TEST(BulkKTC, WhichVerticesAreSpared) {
   };
   for (const Case& c : cases) {
     QueryWorld w(clique(range(0, 6)), {{1, {7}}});
-    w.community(clique(range(0, 6)), c.Q, 4);
-    for (int32_t v : c.stnode) w.qs->stnode.insert(v);
-    w.qs->MAXDIST = 3;
-    w.qs->max_score = 10.0;
+    w.community_at(clique(range(0, 6)), c.Q, 4);
+    for (int32_t v : c.stnode) w.qs.stnode.insert(v);
+    w.qs.MAXDIST = 3;
+    w.qs.max_score = 10.0;
     Ids list;
     double score = 0;
-    EXPECT_EQ(bulk_KTC(*w.qs, c.Q, {9}, list, score), c.result);
+    EXPECT_EQ(bulk_KTC(w.qs, c.Q, {9}, list, score), c.result);
     EXPECT_EQ(list, c.batch);
     if (c.batch.empty()) {
-      EXPECT_EQ(w.qs->hvset.size(), 6u);
+      EXPECT_EQ(w.qs.hvset.size(), 6u);
     }
   }
 }
@@ -94,28 +94,28 @@ TEST(BulkKTC, WhichVerticesAreSpared) {
 TEST(BulkKTC, FirstStepScoresTheEnteringCommunity) {
   for (bool spare_all : {false, true}) {
     QueryWorld w(clique(range(0, 6)), {{1, {7}}, {2, {7}}});
-    w.community(clique(range(0, 6)), {0}, 4);
+    w.community_at(clique(range(0, 6)), {0}, 4);
     if (spare_all)
-      for (int32_t v = 1; v < 6; ++v) w.qs->stnode.insert(v);
-    w.qs->MAXDIST = 3;
-    w.qs->max_score = 0;
+      for (int32_t v = 1; v < 6; ++v) w.qs.stnode.insert(v);
+    w.qs.MAXDIST = 3;
+    w.qs.max_score = 0;
     Ids list;
     double score = 0;
     if (spare_all) {
       // No candidate: the entering community is still scored (4 / 6) and
       // marked, and the step ends the loop.
-      EXPECT_FALSE(bulk_KTC(*w.qs, {0}, {7}, list, score));
-      EXPECT_DOUBLE_EQ(w.qs->max_score, 4.0 / 6.0);
-      EXPECT_EQ(w.qs->rm_point, 0);
+      EXPECT_FALSE(bulk_KTC(w.qs, {0}, {7}, list, score));
+      EXPECT_DOUBLE_EQ(w.qs.max_score, 4.0 / 6.0);
+      EXPECT_EQ(w.qs.rm_point, 0);
     } else {
       // Vertex 3 carries nothing and goes first: 4 / 5 beats 4 / 6 and
       // moves the mark past its five edges.
-      EXPECT_TRUE(bulk_KTC(*w.qs, {0}, {7}, list, score));
+      EXPECT_TRUE(bulk_KTC(w.qs, {0}, {7}, list, score));
       EXPECT_EQ(list, (Ids{3}));
-      EXPECT_DOUBLE_EQ(w.qs->max_score, 4.0 / 5.0);
+      EXPECT_DOUBLE_EQ(w.qs.max_score, 4.0 / 5.0);
       EXPECT_DOUBLE_EQ(score, 4.0 / 5.0);
-      EXPECT_EQ(w.qs->rm_point, 5);
-      EXPECT_EQ(w.qs->rm_m, 5);
+      EXPECT_EQ(w.qs.rm_point, 5);
+      EXPECT_EQ(w.qs.rm_m, 5);
     }
   }
 }
@@ -123,8 +123,8 @@ TEST(BulkKTC, FirstStepScoresTheEnteringCommunity) {
 TEST(KWFramework, ResetsAndHonoursTheSharedTimeBudget) {
   for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal}) {
     QueryWorld w(clique(range(0, 6)), {});
-    w.community(clique(range(0, 6)), {0}, 4);
-    QueryState& qs = *w.qs;
+    w.community_at(clique(range(0, 6)), {0}, 4);
+    QueryState& qs = w.qs;
     qs.MAXDIST = 2;
     qs.rm_m = 5;
     qs.rm_point = 3;
@@ -154,8 +154,8 @@ TEST(KWFramework, ResetsAndHonoursTheSharedTimeBudget) {
 TEST(KWFramework, BasicStartLeftHalfWayIsNotRefined) {
   for (bool refused : {false, true}) {
     QueryWorld w(clique(range(0, 6)), {{0, {7}}, {1, {7}}});
-    w.community(clique(range(0, 6)), {0}, 4);
-    QueryState& qs = *w.qs;
+    w.community_at(clique(range(0, 6)), {0}, 4);
+    QueryState& qs = w.qs;
     qs.MAXDIST = 2;
     qs.start_t = static_cast<long>(std::clock());
     // The settling step of the start community refused when it reached
@@ -178,44 +178,44 @@ TEST(BasicKTC, FirstVertexWithoutQueryKeywordGoesAlone) {
   std::map<int, Ids> kws{{3, {21}}};
   for (int v : {0, 1, 2, 4, 5, 6}) kws[v] = {20};
   QueryWorld w(clique(range(0, 9)), kws);
-  w.community(clique(range(0, 9)), {0}, 4);
-  w.qs->MAXDIST = 3;
+  w.community_at(clique(range(0, 9)), {0}, 4);
+  w.qs.MAXDIST = 3;
   Ids list;
   double score = 0;
-  EXPECT_TRUE(basic_KTC(*w.qs, {0}, {20, 21}, list, score));
+  EXPECT_TRUE(basic_KTC(w.qs, {0}, {20, 21}, list, score));
   EXPECT_EQ(list, (Ids{7}));
-  EXPECT_FALSE(w.qs->hvset.contains(7));
-  EXPECT_TRUE(w.qs->hvset.contains(8));
+  EXPECT_FALSE(w.qs.hvset.contains(7));
+  EXPECT_TRUE(w.qs.hvset.contains(8));
 }
 
 TEST(BasicKTC, SmallestLossSmallestIdWhenEveryVertexCarriesOne) {
   std::map<int, Ids> kws{{4, {30}}, {9, {30}}};
   for (int v : {0, 1, 2, 3, 5, 6, 7, 8}) kws[v] = {31};
   QueryWorld w(clique(range(0, 10)), kws);
-  w.community(clique(range(0, 10)), {0}, 4);
-  w.qs->MAXDIST = 3;
+  w.community_at(clique(range(0, 10)), {0}, 4);
+  w.qs.MAXDIST = 3;
   Ids list;
   double score = 0;
-  EXPECT_TRUE(basic_KTC(*w.qs, {0}, {30, 31}, list, score));
+  EXPECT_TRUE(basic_KTC(w.qs, {0}, {30, 31}, list, score));
   EXPECT_EQ(list, (Ids{4}));
 
   // A query vertex is not spared: with every loss equal, vertex 0 is chosen
   // and the upkeep refuses.
   QueryWorld u(clique(range(0, 4)), {{0, {5}}, {1, {5}}, {2, {5}}, {3, {5}}});
-  u.community(clique(range(0, 4)), {0}, 3);
-  u.qs->MAXDIST = 3;
-  EXPECT_FALSE(basic_KTC(*u.qs, {0}, {5}, list, score));
+  u.community_at(clique(range(0, 4)), {0}, 3);
+  u.qs.MAXDIST = 3;
+  EXPECT_FALSE(basic_KTC(u.qs, {0}, {5}, list, score));
   EXPECT_EQ(list, (Ids{0}));
 }
 
 TEST(BasicKTC, EmptyCommunityEndsWithoutDeleting) {
   QueryWorld w(clique(range(0, 4)), {});
-  w.community({}, {0}, 3);
+  w.community_at({}, {0}, 3);
   Ids list;
   double score = 0;
-  EXPECT_FALSE(basic_KTC(*w.qs, {0}, {5}, list, score));
+  EXPECT_FALSE(basic_KTC(w.qs, {0}, {5}, list, score));
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(w.qs->rm_m, 0);
+  EXPECT_EQ(w.qs.rm_m, 0);
 }
 
 // A strip of triangles 0..5 and a triangle 6, 7, 8 apart.
@@ -236,22 +236,22 @@ TEST(BulkKTC, FailedOpeningCheckEndsTheRefinement) {
   // opening check fails, and no batch is deleted after it (a failed check
   // may leave the community half-way through a truss cascade).
   QueryWorld w(graph(), {{1, {7}}});
-  w.community(strip6(), {0, 5}, 3);
-  w.qs->MAXDIST = 1;
-  w.qs->max_score = 0;
+  w.community_at(strip6(), {0, 5}, 3);
+  w.qs.MAXDIST = 1;
+  w.qs.max_score = 0;
   Ids list = {4};
   double score = 0;
-  EXPECT_FALSE(bulk_KTC(*w.qs, {0, 5}, {7}, list, score));
+  EXPECT_FALSE(bulk_KTC(w.qs, {0, 5}, {7}, list, score));
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(w.qs->rm_m, 0);
+  EXPECT_EQ(w.qs.rm_m, 0);
   EXPECT_EQ(w.vertices(), (Ids{0, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(w.qs->max_score, 0);
+  EXPECT_EQ(w.qs.max_score, 0);
 }
 
 TEST(MaxBFS, FoldsDistancesIntoMaxAndSum) {
   QueryWorld w(graph(), {});
-  w.community(strip6(), {0}, 3);
-  QueryState& qs = *w.qs;
+  w.community_at(strip6(), {0}, 3);
+  QueryState& qs = w.qs;
   for (int32_t v : w.vertices()) qs.maxdist[v] = qs.sumdist[v] = 0;
   EXPECT_EQ(maxBFS(qs, 0), 1);
   EXPECT_EQ(maxBFS(qs, 5), 2);  // reaches query vertex 0
@@ -264,7 +264,7 @@ TEST(MaxBFS, FoldsDistancesIntoMaxAndSum) {
   EXPECT_EQ(sum, (Ids{3, 3, 3, 3, 3, 3}));
 
   // A vertex that the source does not reach is unreached in both tables.
-  w.community(graph(), {0}, 3);
+  w.community_at(graph(), {0}, 3);
   for (int32_t v : w.vertices()) qs.maxdist[v] = qs.sumdist[v] = 0;
   maxBFS(qs, 0);
   EXPECT_EQ(qs.maxdist[7], INT_MAX);
@@ -290,30 +290,30 @@ TEST(LocalMaxQ, ChoosesTheFarthestVertices) {
   };
   for (const Case& c : cases) {
     QueryWorld w(graph(), {});
-    w.community(c.community, c.Q, 3);
+    w.community_at(c.community, c.Q, 3);
     Ids list = {99};
-    EXPECT_EQ(local_maxQ(*w.qs, c.Q, list), c.result);
+    EXPECT_EQ(local_maxQ(w.qs, c.Q, list), c.result);
     EXPECT_EQ(list, c.list);
   }
 }
 
 TEST(LocalKTC, DeletesTheChoiceAndEndsWhenNothingIsChosen) {
   QueryWorld w(graph(), {});
-  w.community(strip6(), {0}, 3);
-  w.qs->MAXDIST = 3;
+  w.community_at(strip6(), {0}, 3);
+  w.qs.MAXDIST = 3;
   Ids list;
   double score = 0;
-  EXPECT_TRUE(local_KTC(*w.qs, {0}, {1}, list, score));
+  EXPECT_TRUE(local_KTC(w.qs, {0}, {1}, list, score));
   EXPECT_EQ(list, (Ids{5}));
   EXPECT_EQ(w.vertices(), (Ids{0, 1, 2, 3, 4}));
 
   // Only query vertices farthest: chosen, refused by the upkeep.
-  w.community(strip6(), {0, 5}, 3);
-  EXPECT_FALSE(local_KTC(*w.qs, {0, 5}, {1}, list, score));
+  w.community_at(strip6(), {0, 5}, 3);
+  EXPECT_FALSE(local_KTC(w.qs, {0, 5}, {1}, list, score));
 
   // An empty community: nothing to choose, so the loop must end.
-  w.community({}, {0}, 3);
-  EXPECT_FALSE(local_KTC(*w.qs, {0}, {1}, list, score));
+  w.community_at({}, {0}, 3);
+  EXPECT_FALSE(local_KTC(w.qs, {0}, {1}, list, score));
   EXPECT_TRUE(list.empty());
 }
 

@@ -1,6 +1,6 @@
 #include "seed/steiner_common.hpp"
 #include "seed/steiner_trees.hpp"
-#include "seed_world.hpp"
+#include "query_world.hpp"
 
 namespace tk::test {
 namespace {
@@ -9,7 +9,7 @@ enum class Builder { kAttr, kTruss };
 const Builder kBoth[] = {Builder::kAttr, Builder::kTruss};
 const char* name(Builder b) { return b == Builder::kAttr ? "attr" : "truss"; }
 
-void build(SeedWorld& w, Builder b, const std::vector<int>& Q, const std::vector<int>& W = {}) {
+void build(QueryWorld& w, Builder b, const std::vector<int>& Q, const std::vector<int>& W = {}) {
   if (b == Builder::kAttr)
     Steiner_Attr_Truss_Tree(w.qs, Q, W);
   else
@@ -18,7 +18,7 @@ void build(SeedWorld& w, Builder b, const std::vector<int>& Q, const std::vector
 
 TEST(SteinerAttrTrussTree, WorkedExample) {
   // weight(0, a=1) = 3 + 3 = 6, weight(1, 2) = 4 + 4 = 8 with one keyword.
-  SeedWorld w(3, {{0, 1, 3}, {1, 2, 4}}, 5);
+  QueryWorld w(3, {{0, 1, 3}, {1, 2, 4}}, 5);
   w.attr({{0, 1, 7, 3}, {1, 2, 7, 4}});
   Steiner_Attr_Truss_Tree(w.qs, {0, 2}, {7});
   // a moved to the cluster of 2 (larger candidate), so (0, a) joins them.
@@ -33,7 +33,7 @@ TEST(SteinerAttrTrussTree, WorkedExample) {
 }
 
 TEST(SteinerTrussTree, WorkedExample) {
-  SeedWorld w(3, {{0, 1, 5}, {1, 2, 4}}, 6);
+  QueryWorld w(3, {{0, 1, 5}, {1, 2, 4}}, 6);
   Steiner_Truss_Tree(w.qs, {0, 2});
   // a stays in cluster 0 (candidate 4 is not above 5), so (a, 2) joins them.
   EXPECT_DOUBLE_EQ(w.qs.dist_at(0, 1), 7.0);
@@ -59,7 +59,7 @@ TEST(SteinerTrees, SmallQueries) {
   for (Builder b : kBoth)
     for (const Case& c : cases) {
       // 0-1 directly and through 2; 2-3.
-      SeedWorld w(4, {{0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {2, 3, 2}});
+      QueryWorld w(4, {{0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {2, 3, 2}});
       build(w, b, {1, 2, 3});  // a community left from an earlier query
       build(w, b, c.Q);
       EXPECT_EQ(w.vertices(), c.vertices) << name(b) << ": " << c.what;
@@ -82,7 +82,7 @@ TEST(SteinerTrees, ParentOfLargestPathWeight) {
       {{}, 1},              // equal: 1 was taken from the queue first
   };
   for (const Case& c : cases) {
-    SeedWorld w(7, kDiamond);
+    QueryWorld w(7, kDiamond);
     w.attr(c.attr);
     Steiner_Attr_Truss_Tree(w.qs, {0, 6}, {1});
     const int other = 3 - c.via;
@@ -107,7 +107,7 @@ TEST(SteinerTrees, ParentOfStrongestBottleneck) {
     edges[0].t = c.t01;
     edges[1].t = c.t02;
     if (c.two_first) std::swap(edges[0], edges[1]);
-    SeedWorld w(7, edges);
+    QueryWorld w(7, edges);
     Steiner_Truss_Tree(w.qs, {0, 6});
     EXPECT_EQ(w.edges(), (Pairs{{0, c.via}, {c.via, 3}, {3, 4}, {4, 5}, {5, 6}})) << c.t01 << " " << c.t02;
   }
@@ -115,14 +115,14 @@ TEST(SteinerTrees, ParentOfStrongestBottleneck) {
 
 TEST(SteinerTrees, EqualHopsStrongerBottleneckWins) {
   // 0-1-5 with weakest edge 3, 0-2-5 with weakest edge 4.
-  SeedWorld w(6, {{0, 1, 5}, {0, 2, 4}, {1, 5, 3}, {2, 5, 5}}, 5);
+  QueryWorld w(6, {{0, 1, 5}, {0, 2, 4}, {1, 5, 3}, {2, 5, 5}}, 5);
   Steiner_Truss_Tree(w.qs, {0, 5});
   EXPECT_EQ(w.edges(), (Pairs{{0, 2}, {2, 5}}));
 }
 
 TEST(SteinerTrees, LongerPathOfStrongEdgesBeatsWeakDirectEdge) {
   // Direct edge of trussness 2: d = 0 + 10 + 1 = 11; through 1: 1 + 0 + 1 = 2.
-  SeedWorld w(3, {{0, 1, 6}, {1, 2, 6}, {0, 2, 2}}, 6);
+  QueryWorld w(3, {{0, 1, 6}, {1, 2, 6}, {0, 2, 2}}, 6);
   Steiner_Truss_Tree(w.qs, {0, 2});
   EXPECT_EQ(w.edges(), (Pairs{{0, 1}, {1, 2}}));
   EXPECT_DOUBLE_EQ(w.qs.dist_at(0, 1), 2.0);
@@ -143,7 +143,7 @@ TEST(SteinerTrees, JoiningEdgeTiesGoToHigherTrussness) {
   };
   for (Builder b : kBoth)
     for (const Case& c : cases) {
-      SeedWorld w(6, {{0, 1, 3}, {1, 2, c.t12}, {2, 5, 3}, {0, 3, 3}, {3, 4, c.t34}, {4, 5, 3}}, 5);
+      QueryWorld w(6, {{0, 1, 3}, {1, 2, c.t12}, {2, 5, 3}, {0, 3, 3}, {3, 4, c.t34}, {4, 5, 3}}, 5);
       w.attr({{1, 2, 1, 9 - c.t12}, {3, 4, 1, 9 - c.t34}});
       build(w, b, {0, 5}, {1});
       const Pairs want = c.mid == 1 ? Pairs{{0, 1}, {1, 2}, {2, 5}} : Pairs{{0, 3}, {3, 4}, {4, 5}};
@@ -155,7 +155,7 @@ TEST(SteinerTrees, DisconnectedQueryGivesForest) {
   // Components 0-1-2 and 3-4-5; 6 is isolated, 7 is a vertex no search reaches.
   const std::vector<TEdge> edges = {{0, 1, 2}, {1, 2, 2}, {3, 4, 2}, {4, 5, 2}};
   for (Builder b : kBoth) {
-    SeedWorld w(8, edges);
+    QueryWorld w(8, edges);
     // Pair tables left by an earlier query must not be unfolded.
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) {
@@ -180,7 +180,7 @@ TEST(SteinerTrees, MoreThanAThousandQueryVertices) {
   std::vector<int> Q;
   for (int v = n - 1; v >= 0; --v) Q.push_back(v);
   for (Builder b : kBoth) {
-    SeedWorld w(n, path);
+    QueryWorld w(n, path);
     build(w, b, Q);
     EXPECT_EQ(w.qs.hset.size(), static_cast<size_t>(n - 1)) << name(b);
     EXPECT_EQ(w.qs.hvset.size(), static_cast<size_t>(n)) << name(b);
@@ -191,7 +191,7 @@ TEST(SteinerTrees, MoreThanAThousandQueryVertices) {
 TEST(SteinerTrees, WorkTablesComeBackClean) {
   // A query run after others gives what it gives on a fresh state.
   for (Builder b : kBoth) {
-    SeedWorld fresh(7, kDiamond), used(7, kDiamond);
+    QueryWorld fresh(7, kDiamond), used(7, kDiamond);
     fresh.attr({{0, 2, 1, 3}});
     used.attr({{0, 2, 1, 3}});
     build(used, b, {1, 6, 2}, {1});
@@ -210,8 +210,8 @@ TEST(SteinerTrees, WorkTablesComeBackClean) {
 TEST(SteinerPrune, ChainsOfNonQueryLeaves) {
   // Query 0 and 1; the chain 1-2-3-4 and the leaf 5 go, 1 stays although it
   // is a leaf once 2 has gone, and the lone edge 6-7 goes whole.
-  SeedWorld w(8, {{0, 1, 2}, {1, 2, 2}, {2, 3, 2}, {3, 4, 2}, {0, 5, 2}, {6, 7, 2}});
-  w.tree({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {0, 5}, {6, 7}}, {0, 1});
+  QueryWorld w(8, {{0, 1, 2}, {1, 2, 2}, {2, 3, 2}, {3, 4, 2}, {0, 5, 2}, {6, 7, 2}});
+  w.community({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {0, 5}, {6, 7}}, {0, 1});
   steiner_prune(w.qs);
   EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1}));
   EXPECT_EQ(w.edges(), (Pairs{{0, 1}}));

@@ -1,11 +1,11 @@
 #include "seed/steiner_trees.hpp"
 #include "seed/tree_expansion.hpp"
-#include "seed_world.hpp"
+#include "query_world.hpp"
 
 namespace tk::test {
 namespace {
 
-void set_node_attr(SeedWorld& w, const std::vector<std::pair<int, int>>& counts) {
+void set_node_attr(QueryWorld& w, const std::vector<std::pair<int, int>>& counts) {
   std::fill(w.qs.node_attr_num.begin(), w.qs.node_attr_num.end(), 0);
   for (auto [v, c] : counts) w.qs.node_attr_num[v] = c;
 }
@@ -15,16 +15,16 @@ TEST(ExpandAttrTree, ThresholdLowering) {
     int tree_truss, kmax;
   } cases[] = {{6, 4}, {5, 3}, {4, 3}, {3, 3}, {2, 2}};
   for (const Case& c : cases) {
-    SeedWorld w(2, {{0, 1, c.tree_truss}}, 7);
-    w.tree({{0, 1}}, {0, 1});
+    QueryWorld w(2, {{0, 1, c.tree_truss}}, 7);
+    w.community({{0, 1}}, {0, 1});
     EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0, 1}, 3));
     EXPECT_EQ(w.qs.kmax, c.kmax) << c.tree_truss;
     EXPECT_EQ(w.qs.MAXDIST, 1);
     EXPECT_EQ(members(w.qs.stnode), (std::vector<int>{0, 1}));
   }
   // A tree without edges keeps maxtruss, lowered.
-  SeedWorld w(3, {{0, 1, 7}}, 7);
-  w.tree({}, {0, 2});
+  QueryWorld w(3, {{0, 1, 7}}, 7);
+  w.community({}, {0, 2});
   EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0, 2}, 3));
   EXPECT_EQ(w.qs.kmax, 5);
   EXPECT_TRUE(w.qs.hvset.empty());
@@ -32,7 +32,7 @@ TEST(ExpandAttrTree, ThresholdLowering) {
 
 TEST(ExpandAttrTree, SingleVertex) {
   // Edges of trussness 7, 5, 3 around 0: kmax = 5, only the first two join.
-  SeedWorld w(5, {{0, 1, 7}, {0, 2, 5}, {0, 3, 3}}, 7);
+  QueryWorld w(5, {{0, 1, 7}, {0, 2, 5}, {0, 3, 3}}, 7);
   Steiner_Attr_Truss_Tree(w.qs, {0}, {});
   EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0}, 3));
   EXPECT_EQ(w.qs.kmax, 5);
@@ -72,27 +72,27 @@ TEST(ExpandAttrTree, ExpansionOrder) {
        {0, 1, 2, 3, 5, 6}},
   };
   for (const Case& c : cases) {
-    SeedWorld w(7, {{0, 1, 3}, {0, 2, 3}, {1, 3, 3}, {2, 4, 3}, {3, 5, 3}, {0, 6, 3}, {1, 6, 3}, {2, 6, 3},
+    QueryWorld w(7, {{0, 1, 3}, {0, 2, 3}, {1, 3, 3}, {2, 4, 3}, {3, 5, 3}, {0, 6, 3}, {1, 6, 3}, {2, 6, 3},
                     {3, 6, 3}, {4, 6, 3}, {5, 6, 3}});
     set_node_attr(w, c.counts);
-    w.tree({}, {0}, {0});
+    w.community({}, {0}, {0});
     EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0}, c.L));
     EXPECT_EQ(w.h_order(6), c.order) << c.what;
     const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6};
     EXPECT_EQ(w.vertices(), c.vertices.empty() ? all : c.vertices) << c.what;
   }
   // Equal score and hop: smaller id first, whatever the admission order.
-  SeedWorld w(5, {{0, 3, 3}, {0, 2, 3}, {0, 1, 3}, {0, 4, 3}, {1, 4, 3}, {2, 4, 3}, {3, 4, 3}});
+  QueryWorld w(5, {{0, 3, 3}, {0, 2, 3}, {0, 1, 3}, {0, 4, 3}, {1, 4, 3}, {2, 4, 3}, {3, 4, 3}});
   set_node_attr(w, {{1, 1}, {2, 1}, {3, 1}});
-  w.tree({}, {0}, {0});
+  w.community({}, {0}, {0});
   EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0}, 3));
   EXPECT_EQ(w.h_order(4), (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(ExpandAttrTree, QueryVerticesFirstAmongSeeds) {
   // Tree 1-0-2 with query 1 and 2; the sink 3 sees 1, 2, then 0.
-  SeedWorld w(4, {{0, 1, 5}, {0, 2, 5}, {0, 3, 5}, {1, 3, 5}, {2, 3, 5}});
-  w.tree({{1, 0}, {0, 2}}, {1, 2});
+  QueryWorld w(4, {{0, 1, 5}, {0, 2, 5}, {0, 3, 5}, {1, 3, 5}, {2, 3, 5}});
+  w.community({{1, 0}, {0, 2}}, {1, 2});
   EXPECT_TRUE(Expand_Attr_Tree(w.qs, {1, 2}, 3));
   EXPECT_EQ(w.h_order(3), (std::vector<int>{1, 2, 0}));
   EXPECT_EQ(w.qs.MAXDIST, 2);
@@ -105,16 +105,16 @@ const std::vector<TEdge> kWeakTree = {{0, 1, 2}, {1, 2, 2}, {0, 3, 2}, {1, 4, 2}
 TEST(TreeExpansions, TrussTwoExpandsOnlyQueryVertices) {
   const Pairs want = {{0, 1}, {0, 3}, {1, 2}, {2, 6}};
   {
-    SeedWorld w(7, kWeakTree);
+    QueryWorld w(7, kWeakTree);
     set_node_attr(w, {{1, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}});
-    w.tree({{0, 1}, {1, 2}}, {0, 2});
+    w.community({{0, 1}, {1, 2}}, {0, 2});
     EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0, 2}, 3));
     EXPECT_EQ(w.qs.kmax, 2);
     EXPECT_EQ(w.edges(), want);
   }
   {
-    SeedWorld w(7, kWeakTree);
-    w.tree({{0, 1}, {1, 2}}, {0, 2});
+    QueryWorld w(7, kWeakTree);
+    w.community({{0, 1}, {1, 2}}, {0, 2});
     Expand_Tree(w.qs, {0, 2}, 2);
     EXPECT_EQ(w.qs.kmax, 2);
     EXPECT_EQ(w.edges(), want);
@@ -127,24 +127,24 @@ TEST(TreeExpansions, BoundSize) {
   const std::vector<TEdge> edges = {{0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {1, 3, 3}};
   const Pairs want = {{0, 1}, {0, 2}, {1, 2}};
   {
-    SeedWorld w(4, edges);
+    QueryWorld w(4, edges);
     set_node_attr(w, {{1, 1}, {2, 1}, {3, 1}});
     w.qs.bound_size = 3;
-    w.tree({}, {0}, {0});
+    w.community({}, {0}, {0});
     EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0}, 3));
     EXPECT_EQ(w.edges(), want);
   }
   {
-    SeedWorld w(4, edges);
+    QueryWorld w(4, edges);
     w.qs.bound_size = 3;
-    w.tree({}, {0}, {0});
+    w.community({}, {0}, {0});
     Expand_Tree(w.qs, {0}, 2);
     EXPECT_EQ(w.edges(), want);
   }
   // Vertices of the last layer are not queued and do not count.
-  SeedWorld w(5, {{0, 1, 3}, {1, 2, 3}, {1, 3, 3}, {1, 4, 3}});
+  QueryWorld w(5, {{0, 1, 3}, {1, 2, 3}, {1, 3, 3}, {1, 4, 3}});
   w.qs.bound_size = 3;
-  w.tree({}, {0}, {0});
+  w.community({}, {0}, {0});
   Expand_Tree(w.qs, {0}, 2);
   EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2, 3, 4}));
 }
@@ -167,8 +167,8 @@ TEST(ExpandTree, Layers) {
       {"empty tree", {0, 1}, {}, {{0, 1, 5}}, 6, {}},
   };
   for (const Case& c : cases) {
-    SeedWorld w(5, c.edges, 6);
-    w.tree(c.tree, c.Q, c.Q.size() == 1 ? c.Q : std::vector<int>{});
+    QueryWorld w(5, c.edges, 6);
+    w.community(c.tree, c.Q, c.Q.size() == 1 ? c.Q : std::vector<int>{});
     Expand_Tree(w.qs, c.Q, 2);
     EXPECT_EQ(w.qs.kmax, c.kmax) << c.what;
     EXPECT_EQ(w.vertices(), c.vertices) << c.what;

@@ -1,6 +1,6 @@
 #include "upkeep/basic_start.hpp"
 
-#include "upkeep_world.hpp"
+#include "query_world.hpp"
 
 namespace tk::test {
 namespace {
@@ -10,7 +10,8 @@ namespace {
 const Pairs kBasic = join({clique({0, 1, 2, 3}), clique({4, 5, 6, 7}), {{3, 4}, {7, 9}, {9, 10}},
                            clique({11, 12, 13}), {{15, 16}}});
 
-std::vector<int> range(int a, int b, std::vector<int> more = {}) {
+// a..b, then `more`.
+std::vector<int> through(int a, int b, std::vector<int> more = {}) {
   std::vector<int> out;
   for (int v = a; v <= b; ++v) out.push_back(v);
   out.insert(out.end(), more.begin(), more.end());
@@ -28,20 +29,20 @@ TEST(GetDKTruss, LevelsAndDistancePass) {
     double score, max_score;  // score -7: not written
   } cases[] = {
       // One query vertex: its component at min(maxtruss, its top level, K).
-      {"single", {5}, 3, 3, 4, 6, range(4, 7), 0, 0.25, 0.25},
+      {"single", {5}, 3, 3, 4, 6, through(4, 7), 0, 0.25, 0.25},
       // The query meets only through the bridge: level 4, the empty level 3,
       // then 2, where the scans resume at the bridge and the tail; the tail
       // lies beyond MAXDIST = 3 of 0 and goes.
-      {"drop to 2", {0, 5}, 4, 2, 10, 15, range(0, 7), 2, 0.125, 0.125},
-      {"drop to 2 capped", {0, 5}, 3, 2, 10, 15, range(0, 7), 2, 0.125, 0.125},
+      {"drop to 2", {0, 5}, 4, 2, 10, 15, through(0, 7), 2, 0.125, 0.125},
+      {"drop to 2 capped", {0, 5}, 3, 2, 10, 15, through(0, 7), 2, 0.125, 0.125},
       // Different components: collection stops at level 2 and the distance
       // pass fails, leaving the community as collected.
-      {"apart", {0, 11}, 3, 2, 13, 18, range(0, 7, {9, 10, 11, 12, 13}), 0, -7, 0},
+      {"apart", {0, 11}, 3, 2, 13, 18, through(0, 7, {9, 10, 11, 12, 13}), 0, -7, 0},
       // A query vertex without edges sets no level and reaches nobody.
       {"no edge alone", {14}, 3, 3, 1, 0, {14}, 0, 0, 0},
-      {"no edge with another", {0, 14}, 3, 2, 11, 15, range(0, 7, {9, 10, 14}), 0, -7, 0},
+      {"no edge with another", {0, 14}, 3, 2, 11, 15, through(0, 7, {9, 10, 14}), 0, -7, 0},
   };
-  World w(edges_text(kBasic));
+  QueryWorld w(kBasic);
   w.keywords({{5, {1}}});
   for (const Case& c : cases) {
     w.qs.K = c.K;
@@ -61,7 +62,7 @@ TEST(GetDKTruss, LevelsAndDistancePass) {
 }
 
 TEST(GetDKTruss, CommunityListedBothWays) {
-  World w(edges_text(kBasic));
+  QueryWorld w(kBasic);
   w.qs.K = 4;
   double score = 0;
   Get_D_KTruss(w.qs, {0, 5}, {}, score);
@@ -76,7 +77,7 @@ TEST(GetDKTruss, CommunityListedBothWays) {
 }
 
 TEST(TriangleCounting, SupportsAndDegrees) {
-  World w(edges_text(join({clique({0, 1, 2, 3}), {{3, 4}}})));
+  QueryWorld w(join({clique({0, 1, 2, 3}), {{3, 4}}}));
   // 1-2 is an edge of the graph but not of the community: lookups must not count it.
   w.community({{3, 4}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}}, {0});
   Triangle_Counting(w.qs);

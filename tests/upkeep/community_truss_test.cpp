@@ -1,11 +1,11 @@
 #include "upkeep/community_truss.hpp"
 
-#include "upkeep_world.hpp"
+#include "query_world.hpp"
 
 namespace tk::test {
 namespace {
 
-std::vector<int> sups(const World& w, const Pairs& edges) {
+std::vector<int> sups(const QueryWorld& w, const Pairs& edges) {
   std::vector<int> out;
   for (auto [a, b] : edges) out.push_back(w.gs.sup[w.e(a, b)]);
   return out;
@@ -24,7 +24,7 @@ TEST(JustBFS, Cases) {
       {{3, 5}, false},   // the stale edge is not crossed
       {{0, 0}, false},   // a repeated vertex is never found again
   };
-  World w("0 1\n1 2\n0 2\n3 4\n4 5\n");
+  QueryWorld w(Pairs{{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}});
   for (const Case& c : cases) {
     w.community({{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}}, c.Q);
     w.qs.hset.erase(w.e(4, 5));
@@ -33,7 +33,7 @@ TEST(JustBFS, Cases) {
 }
 
 TEST(TriangleTruss, NoPeelingAtLevelTwoOrLess) {
-  World w("0 1\n1 2\n0 2\n2 3\n3 4\n");
+  QueryWorld w(Pairs{{0, 1}, {1, 2}, {0, 2}, {2, 3}, {3, 4}});
   for (int32_t k0 : {2, 1}) {
     w.community({{0, 1}, {1, 2}, {0, 2}, {2, 3}}, {0}, {4});
     int32_t k = k0;
@@ -52,7 +52,7 @@ TEST(TriangleTruss, NoPeelingAtLevelTwoOrLess) {
 const Pairs kLevels = join({clique({0, 1, 2, 3}), clique({3, 4, 5}), clique({6, 7, 8}), clique({9, 10, 11, 12})});
 
 TEST(TriangleTruss, LevelThatCutsTheQueryGoesBack) {
-  World w(edges_text(kLevels));
+  QueryWorld w(kLevels);
   w.community(kLevels, {0, 4});
   int32_t k = 5;
   Triangle_Truss(w.qs, {0, 4}, k);
@@ -74,7 +74,7 @@ TEST(TriangleTruss, LevelThatCutsTheQueryGoesBack) {
 }
 
 TEST(TriangleTruss, PeeledLevelsStayListedInH) {
-  World w(edges_text(kLevels));
+  QueryWorld w(kLevels);
   for (std::vector<int32_t> Q : {std::vector<int32_t>{0, 1}, std::vector<int32_t>{0}}) {
     w.community(kLevels, Q);
     int32_t k = 4;
@@ -100,7 +100,7 @@ TEST(TriangleTruss, EdgeFallingToTheLevelIsPeeledInIt) {
   // peeled, so it goes in the same level.
   const Pairs kite = {{0, 1}, {0, 2}, {1, 2}, {0, 3}, {1, 3}};
   const Pairs all = join({kite, clique({4, 5, 6, 7})});
-  World w(edges_text(all));
+  QueryWorld w(all);
   w.community(all, {4});
   int32_t k = 4;
   Triangle_Truss(w.qs, {4}, k);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "upkeep/basic_start.hpp"
-#include "upkeep_world.hpp"
+#include "query_world.hpp"
 
 namespace tk::test {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 // Keyword 7 on 0, 1, 4 and 9.
 const Pairs kChain = join({clique({0, 1, 2, 3}), clique({3, 4, 5}), clique({5, 6, 7}), clique({8, 9, 10})});
 
-struct ChainWorld : World {
-  ChainWorld() : World(edges_text(kChain)) {
+struct ChainWorld : QueryWorld {
+  ChainWorld() : QueryWorld(kChain) {
     keywords({{0, {7}}, {1, {7}}, {4, {7, 8}}, {9, {7}}});
     reset({0});
   }
@@ -98,7 +98,7 @@ TEST(MaintainDKtruss, FailuresAndScoresNotRecorded) {
 }
 
 TEST(MaintainDKtruss, LevelTwoDeletesWithoutCascade) {
-  World w("0 1\n1 2\n0 2\n");
+  QueryWorld w(Pairs{{0, 1}, {1, 2}, {0, 2}});
   w.keywords({{0, {5}}});
   for (int32_t k : {3, 2}) {
     w.community({{0, 1}, {1, 2}, {0, 2}}, {0});

@@ -1,14 +1,16 @@
 #include "upkeep/query_distance.hpp"
 
-#include "upkeep_world.hpp"
+#include "query_world.hpp"
 
 namespace tk::test {
 namespace {
 
 // Community: path 0-1-2-3 and the separate edge 4-5; the graph also has the
 // edge 1-3, which is not in the community.
-struct DistanceWorld : World {
-  DistanceWorld() : World("0 1\n1 2\n2 3\n4 5\n1 3\n") { community({{0, 1}, {1, 2}, {2, 3}, {4, 5}}, {}); }
+struct DistanceWorld : QueryWorld {
+  DistanceWorld() : QueryWorld(Pairs{{0, 1}, {1, 2}, {2, 3}, {4, 5}, {1, 3}}) {
+    community({{0, 1}, {1, 2}, {2, 3}, {4, 5}}, {});
+  }
   void query(const std::vector<int>& Q) {
     qs.qset.clear();
     for (int q : Q)

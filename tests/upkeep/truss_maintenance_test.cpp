@@ -1,13 +1,13 @@
 #include "upkeep/truss_maintenance.hpp"
 
 #include "upkeep/basic_start.hpp"
-#include "upkeep_world.hpp"
+#include "query_world.hpp"
 
 namespace tk::test {
 namespace {
 
 // Lays out the community, counts supports and truss degrees, sets the level.
-void prepare(World& w, const Pairs& edges, const std::vector<int>& Q, int k) {
+void prepare(QueryWorld& w, const Pairs& edges, const std::vector<int>& Q, int k) {
   w.community(edges, Q);
   Triangle_Counting(w.qs);
   w.qs.kmax = k;
@@ -27,7 +27,7 @@ TEST(EfficientTrussMaintain, FourCliqueGoesWhole) {
       {{2}, false, {3}},
       {{1}, false, {2, 3}},
   };
-  World w(edges_text(clique({0, 1, 2, 3})));
+  QueryWorld w(clique({0, 1, 2, 3}));
   for (const Case& c : cases) {
     prepare(w, clique({0, 1, 2, 3}), c.Q, 4);
     std::vector<int32_t> list = {0};
@@ -41,7 +41,7 @@ TEST(EfficientTrussMaintain, FourCliqueGoesWhole) {
 
 TEST(EfficientTrussMaintain, SupportAboveTheLevelOnlyGoesDown) {
   // At k = 3 the 4-clique loses vertex 0 and keeps the triangle 1-2-3.
-  World w(edges_text(clique({0, 1, 2, 3})));
+  QueryWorld w(clique({0, 1, 2, 3}));
   prepare(w, clique({0, 1, 2, 3}), {}, 3);
   std::vector<int32_t> list = {0};
   EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
@@ -56,7 +56,7 @@ TEST(EfficientTrussMaintain, TrianglesFromTheSmallerIdOnATie) {
   // A fan of three triangles around 1-5. Both ends of 1-5 have four entries,
   // so its triangles are met in h[1]'s order (4, 0, 3), not h[5]'s (0, 4, 3),
   // which decides the order in which the fan's vertices die.
-  World w("0 1\n0 5\n1 3\n1 4\n1 5\n3 5\n4 5\n");
+  QueryWorld w(Pairs{{0, 1}, {0, 5}, {1, 3}, {1, 4}, {1, 5}, {3, 5}, {4, 5}});
   prepare(w, {{1, 5}, {0, 5}, {1, 4}, {4, 5}, {0, 1}, {1, 3}, {3, 5}}, {}, 3);
   std::vector<int32_t> list = {1};
   EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
@@ -66,7 +66,7 @@ TEST(EfficientTrussMaintain, TrianglesFromTheSmallerIdOnATie) {
 }
 
 TEST(EfficientTrussMaintain, QueryVertexRefusedInVertexPhase) {
-  World w(edges_text(clique({0, 1, 2, 3})));
+  QueryWorld w(clique({0, 1, 2, 3}));
   // Listed first: refused before anything but the listed truss degrees changes.
   prepare(w, clique({0, 1, 2, 3}), {0}, 4);
   std::vector<int32_t> list = {0};
@@ -90,7 +90,7 @@ TEST(EfficientTrussMaintain, QueryVertexRefusedInVertexPhase) {
 
 TEST(EfficientTrussMaintain, StaleEntriesStillCountDown) {
   // Three triangles hanging together at 1 and 2; k = 3.
-  World w("0 1\n0 2\n1 2\n1 3\n1 4\n3 4\n2 5\n2 6\n5 6\n");
+  QueryWorld w(Pairs{{0, 1}, {0, 2}, {1, 2}, {1, 3}, {1, 4}, {3, 4}, {2, 5}, {2, 6}, {5, 6}});
   prepare(w, {{0, 1}, {0, 2}, {1, 2}, {1, 3}, {1, 4}, {3, 4}, {2, 5}, {2, 6}, {5, 6}}, {3}, 3);
   std::vector<int32_t> list = {0};
   EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
@@ -125,7 +125,7 @@ TEST(K2TrussMaintain, PathCases) {
       {{1}, {2}, false, {1, 0, 2}, {0, 1, 2}, {{0, 1}, {1, 2}}},  // refused in the deletion walk
       {{0}, {0}, false, {0}, {0, 1, 2}, {}},
   };
-  World w("0 1\n1 2\n");
+  QueryWorld w(Pairs{{0, 1}, {1, 2}});
   for (const Case& c : cases) {
     prepare(w, {{0, 1}, {1, 2}}, c.Q, 2);
     std::vector<int32_t> list = c.list;

@@ -1,0 +1,234 @@
+// A small loaded graph with keywords and a query state over it, as attr_query
+// holds them, and one way to lay a community out by hand, for the tests of
+// the seed, upkeep and query routines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "attributes/attr_index.hpp"
+#include "attributes/attr_truss.hpp"
+#include "attributes/keyword_store.hpp"
+#include "graph/edge_list.hpp"
+#include "graph/structure_index.hpp"
+#include "graph/truss_decomposition.hpp"
+#include "query/query_state.hpp"
+#include "test_support.hpp"
+
+namespace tk::test {
+
+using Pairs = std::vector<std::pair<int, int>>;
+using Ids = std::vector<int32_t>;
+
+// An edge with the trussness the index file is to claim for it.
+struct TEdge {
+  int a, b, t;
+};
+
+class QueryWorld {
+ public:
+  // The graph takes the programs' road (edge list, decomposition, structure
+  // index file, loader), so every list of g is in trussness order. With
+  // `attr_index`, the attribute index is built from the keywords too.
+  explicit QueryWorld(const Pairs& edges, const std::map<int, Ids>& kws = {}, bool attr_index = false) {
+    GraphStore raw;
+    Status st = Readin_Graph_text(edge_text(edges), "edges", raw);
+    EXPECT_TRUE(st.ok()) << st.error;
+    truss_decompostion(raw);
+    st = Index_Output(raw, dir.file("index"));
+    EXPECT_TRUE(st.ok()) << st.error;
+    load(read_text(dir.file("index")));
+    keywords(kws);
+    if (attr_index) {
+      st = Construct_index(gs, ks, dir.file("attr"), at);
+      EXPECT_TRUE(st.ok()) << st.error;
+    }
+    allocate_per_run(qs);
+  }
+
+  // Vertices 0..n-1 with the trussness given per edge instead of computed,
+  // so that the Steiner builders can be steered by trussness whatever the
+  // triangles. Every vertex line lists its edges by non-increasing
+  // trussness, equal trussness in the order given here; maxtruss 0: the
+  // largest given. Every edge has an empty attribute list until attr().
+  QueryWorld(int n, const std::vector<TEdge>& edges, int maxtruss = 0) {
+    int top = 0;
+    std::vector<std::vector<std::pair<int, int>>> line(n);
+    for (const TEdge& x : edges) {
+      line[x.a].emplace_back(x.b, x.t);
+      line[x.b].emplace_back(x.a, x.t);
+      top = std::max(top, x.t);
+    }
+    std::string text = std::to_string(n - 1) + " " + std::to_string(2 * edges.size()) + " 0 0 " +
+                       std::to_string(maxtruss ? maxtruss : top) + "\n";
+    for (int v = 0; v < n; ++v) {
+      if (line[v].empty()) continue;
+      std::stable_sort(line[v].begin(), line[v].end(), [](auto p, auto q) { return p.second > q.second; });
+      text += std::to_string(v) + "\t";
+      for (auto [u, t] : line[v]) text += std::to_string(u) + " " + std::to_string(t) + "\t";
+      text += "-1\n";
+    }
+    load(text);
+    keywords({});
+    attr({});
+    allocate_per_run(qs);
+  }
+  QueryWorld(const QueryWorld&) = delete;
+
+  // Vertex keyword lists; vertices not named carry none. Per-vertex lists
+  // are sorted, per-keyword lists in vertex order, as the keyword reader
+  // leaves them for a file that names vertices in order.
+  void keywords(const std::map<int, Ids>& kws) {
+    ks = KeywordStore{};
+    ks.kw_off.assign(static_cast<size_t>(gs.n) + 2, 0);
+    std::map<int32_t, Ids> byword;
+    for (int32_t v = 0; v <= gs.n; ++v) {
+      auto it = kws.find(v);
+      if (it != kws.end()) {
+        Ids sorted = it->second;
+        std::sort(sorted.begin(), sorted.end());
+        for (int32_t w : sorted) {
+          ks.kw.push_back(w);
+          byword[w].push_back(v);
+          ks.kwn = std::max(ks.kwn, w);
+        }
+      }
+      ks.kw_off[v + 1] = static_cast<uint32_t>(ks.kw.size());
+    }
+    ks.kwnode_off.assign(static_cast<size_t>(ks.kwn) + 2, 0);
+    for (int32_t w = 0; w <= ks.kwn; ++w) {
+      for (int32_t v : byword[w]) ks.kwnode.push_back(v);
+      ks.kwnode_off[w + 1] = static_cast<uint32_t>(ks.kwnode.size());
+    }
+  }
+
+  // attr_truss entries (a, b, keyword, trussness), set directly so that the
+  // Steiner weights can be chosen independently of the keywords.
+  void attr(const std::vector<std::tuple<int, int, int, int>>& entries) {
+    const size_t m = static_cast<size_t>(gs.edges());
+    std::vector<std::vector<keyword_truss>> per(m);
+    for (auto [a, b, k, t] : entries) per[e(a, b)].push_back(keyword_truss{k, t});
+    at.off.assign(m + 1, 0);
+    at.items.clear();
+    for (size_t i = 0; i < m; ++i) {
+      std::sort(per[i].begin(), per[i].end(), [](auto p, auto q) { return p.keyword < q.keyword; });
+      at.items.insert(at.items.end(), per[i].begin(), per[i].end());
+      at.off[i + 1] = at.items.size();
+    }
+  }
+
+  int e(int a, int b) const {
+    int id = find_edge(gs, a, b);
+    EXPECT_GE(id, 0) << a << "-" << b;
+    return id;
+  }
+
+  // The community of these edges, h listing them in this order from both
+  // ends (the routines walk h in list order, so tests choose it), these
+  // query vertices, and `extra` community vertices without edges. The
+  // removal log, the best mark and stnode start empty, so a world can be
+  // laid out again between cases.
+  void community(const Pairs& edges, const Ids& Q, const Ids& extra = {}) {
+    qs.hset.clear();
+    qs.hvset.clear();
+    qs.qset.clear();
+    qs.stnode.clear();
+    qs.h.reset();
+    for (auto [a, b] : edges) {
+      const int id = e(a, b);
+      qs.hset.insert(id);
+      qs.hvset.insert(a);
+      qs.hvset.insert(b);
+      qs.h[a].push_back(endpoint{b, id});
+      qs.h[b].push_back(endpoint{a, id});
+    }
+    for (int32_t v : extra)
+      if (qs.hvset.insert(v)) qs.h[v].clear();
+    for (int32_t q : Q) qs.qset.insert(q);
+    qs.rm_m = 0;
+    qs.rm_point = 0;
+    qs.max_score = 0;
+  }
+
+  // The community as the refinement steps receive it: supports and truss
+  // degrees counted inside it, at level kmax. Counted here, not by
+  // Triangle_Counting, so that a fault there cannot hide in these tests.
+  void community_at(const Pairs& edges, const Ids& Q, int32_t kmax) {
+    community(edges, Q);
+    for (int32_t id : qs.hset.ascending()) {
+      const edge_pair p = gs.eg[id];
+      gs.sup[id] = 0;
+      for (const endpoint& x : qs.h.at(p.first)) {
+        const int32_t other = find_edge(gs, p.second, x.u);
+        if (other >= 0 && qs.hset.contains(other)) ++gs.sup[id];
+      }
+    }
+    for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
+    qs.kmax = kmax;
+  }
+
+  Ids vertices() const { return qs.hvset.ascending(); }
+  Ids query() const { return qs.qset.ascending(); }
+  // Community edges as vertex pairs, ascending.
+  Pairs edges() const {
+    Pairs out;
+    for (int id : qs.hset.ascending()) out.emplace_back(gs.eg[id].first, gs.eg[id].second);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The removal log as vertex pairs, in order.
+  Pairs logged() const {
+    Pairs out;
+    for (int64_t i = 0; i < qs.rm_m; ++i) out.emplace_back(gs.eg[qs.rm[i]].first, gs.eg[qs.rm[i]].second);
+    return out;
+  }
+  // The neighbours in h[v], in list order.
+  Ids h_order(int v) const {
+    Ids out;
+    for (const endpoint& x : qs.h.at(v)) out.push_back(x.u);
+    return out;
+  }
+
+  TempDir dir;
+  GraphStore gs;
+  KeywordStore ks;
+  AttrTruss at;
+  QueryState qs{gs, ks, at};
+
+ private:
+  // The loader's progress lines are the programs' output, not the tests'.
+  void load(const std::string& index_text) {
+    testing::internal::CaptureStdout();
+    Status st = Readin_index_text(index_text, "idx", gs, IndexReader::kAttrQuery);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(st.ok()) << st.error;
+  }
+};
+
+inline Ids members(const IdSet& s) { return s.ascending(); }
+
+// Every pair of the listed vertices.
+inline Pairs clique(const Ids& vs) {
+  Pairs out;
+  for (size_t i = 0; i < vs.size(); ++i)
+    for (size_t j = i + 1; j < vs.size(); ++j) out.emplace_back(vs[i], vs[j]);
+  return out;
+}
+inline Ids range(int32_t from, int32_t to) {  // from..to-1
+  Ids out;
+  for (int32_t v = from; v < to; ++v) out.push_back(v);
+  return out;
+}
+inline Pairs join(std::initializer_list<Pairs> parts) {
+  Pairs out;
+  for (const Pairs& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+}  // namespace tk::test
