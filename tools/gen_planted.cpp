@@ -99,11 +99,11 @@ struct Options {
 };
 
 tk::Status parse_options(const std::vector<std::string>& args, Options& o) {
-  struct Spec {
+  struct IntOption {
     const char* name;
     int64_t* value;
     int64_t lo, hi;
-  } specs[] = {{"--seed", &o.seed, 0, INT64_MAX},        {"--size", &o.size, 1, 100000},
+  } int_options[] = {{"--seed", &o.seed, 0, INT64_MAX},        {"--size", &o.size, 1, 100000},
                {"--vertices", &o.vertices, 20, 50000000}, {"--edges", &o.edges, 20, 500000000},
                {"--mixing", &o.mixing, 0, 90},           {"--queries", &o.queries, 0, 1000000}};
   for (size_t i = 0; i < args.size(); ++i) {
@@ -122,9 +122,9 @@ tk::Status parse_options(const std::vector<std::string>& args, Options& o) {
       o.out = value;
       continue;
     }
-    Spec* s = nullptr;
-    for (auto& sp : specs)
-      if (name == sp.name) s = &sp;
+    IntOption* s = nullptr;
+    for (auto& opt : int_options)
+      if (name == opt.name) s = &opt;
     if (!s) return tk::Status::fail("unknown option '" + name + "'");
     tk::Status st;
     tk::IntReader r(value, name);
