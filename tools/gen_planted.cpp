@@ -23,6 +23,7 @@
 
 #include "graph/cli.hpp"
 #include "graph/textio.hpp"
+#include "tools/gen_common.hpp"
 
 namespace {
 
@@ -47,16 +48,10 @@ const tk::ProgramInfo kInfo{
     "each query was drawn from.\n",
     0};
 
-// splitmix64.
-struct Rng {
-  uint64_t s;
-  uint64_t next() {
-    uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [0, n), by the high half of a 128-bit product.
+// The tools' splitmix64 stream; draws here scale by the high half of a
+// 128-bit product rather than by rejection.
+struct Rng : tk::gen::Rng {
+  using tk::gen::Rng::Rng;
   uint64_t below(uint64_t n) { return static_cast<uint64_t>((static_cast<u128>(next()) * n) >> 64); }
   bool percent(uint64_t p) { return below(100) < p; }
 };
