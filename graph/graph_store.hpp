@@ -19,11 +19,38 @@ struct edge_pair {
   int32_t second;  // larger endpoint
 };
 
+// Edge lookup by vertex pair: open addressing over edge ids, the key of a
+// slot read back from `eg`, so a slot costs one int and a lookup one or two
+// cache lines, whatever the degrees.
+struct EdgeTable {
+  std::vector<int32_t> slot;  // -1 = empty
+  uint64_t mask = 0;
+
+  void reserve(int64_t edges) {
+    uint64_t cap = 16;
+    while (cap < static_cast<uint64_t>(edges) * 2) cap <<= 1;
+    slot.assign(cap, -1);
+    mask = cap - 1;
+  }
+  static uint64_t hash(int32_t a, int32_t b) {
+    uint64_t k = (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdULL;
+    k ^= k >> 33;
+    return k;
+  }
+  // The slot holding the pair (a, b), a < b, or the empty slot where it goes.
+  uint64_t find(const std::vector<edge_pair>& eg, int32_t a, int32_t b) const {
+    uint64_t i = hash(a, b) & mask;
+    while (slot[i] >= 0 && !(eg[slot[i]].first == a && eg[slot[i]].second == b)) i = (i + 1) & mask;
+    return i;
+  }
+};
+
 // Lists are flat arrays with offsets (CSR). `g` holds each vertex's edges in
-// the order the loading program met them. `eset`, the edge lookup, holds the
-// same kind of entries with each list sorted by neighbour id, so a lookup is a
-// binary search; when `g` itself is kept sorted by neighbour (struct_index,
-// see Readin_Graph) `eset` stays empty and lookups search `g`.
+// the order the loading program met them. `eset` finds an edge by its pair;
+// when `g` itself is kept sorted by neighbour (struct_index, see
+// Readin_Graph) `eset` stays empty and lookups search `g`.
 struct GraphStore {
   int32_t n = 0;         // vertex ids 0..n-1
   int64_t m = 0;         // twice the number of edges
@@ -35,8 +62,7 @@ struct GraphStore {
   std::vector<endpoint> g;
   bool g_sorted = false;       // g lists sorted by neighbour id (struct_index)
 
-  std::vector<uint32_t> eoff;  // n+1 offsets into eset
-  std::vector<endpoint> eset;
+  EdgeTable eset;
 
   std::vector<edge_pair> eg;   // m/2 entries
   std::vector<int32_t> sup;    // m/2 entries
@@ -59,7 +85,7 @@ inline int32_t degree(const GraphStore& gs, int32_t v) {
 // Edge id of the pair (a, b) in either orientation, or -1 when there is none.
 int32_t find_edge(const GraphStore& gs, int32_t a, int32_t b);
 
-// Builds `eset` from `eg` (both orientations, lists sorted by neighbour).
+// Builds `eset` from `eg`.
 void build_eset(GraphStore& gs);
 
 }  // namespace tk

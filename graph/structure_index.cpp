@@ -35,36 +35,6 @@ Status Index_Output(const GraphStore& gs, const std::string& path) {
   return out.commit();
 }
 
-namespace {
-
-// Open-addressing table of edge ids keyed by vertex pair; the key of a slot is
-// read back from `eg`, so a slot costs one int.
-struct PairTable {
-  std::vector<int32_t> slot;
-  uint64_t mask = 0;
-  explicit PairTable(int64_t edges) {
-    uint64_t cap = 16;
-    while (cap < static_cast<uint64_t>(edges) * 2) cap <<= 1;
-    slot.assign(cap, -1);
-    mask = cap - 1;
-  }
-  static uint64_t hash(int32_t a, int32_t b) {
-    uint64_t k = (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return k;
-  }
-  // Returns the slot holding (a, b) (a < b), or the empty slot where it goes.
-  uint64_t find(const std::vector<edge_pair>& eg, int32_t a, int32_t b) const {
-    uint64_t i = hash(a, b) & mask;
-    while (slot[i] >= 0 && !(eg[slot[i]].first == a && eg[slot[i]].second == b)) i = (i + 1) & mask;
-    return i;
-  }
-};
-
-}  // namespace
-
 Status Readin_index(const std::string& path, GraphStore& gs, IndexReader who) {
   std::string text;
   Status st = read_file(path, text);
@@ -100,13 +70,13 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
     int64_t skip;
     for (int i = 0; i < 5; ++i) rd.next(skip);
     std::vector<uint32_t> pos;
-    PairTable table(pass == 1 ? cap : 0);
     if (pass == 1) {
       for (int64_t v = 0; v < n; ++v) gs.off[v + 1] += gs.off[v];
       if (gs.off[n] > static_cast<uint64_t>(INT32_MAX)) return Status::fail(name + ": too many items");
       gs.g.assign(gs.off[n], endpoint{0, 0});
       pos.assign(gs.off.begin(), gs.off.end() - 1);
       gs.eg.reserve(cap);
+      gs.eset.reserve(cap);
       gs.truss.reserve(cap);
     }
     for (;;) {
@@ -126,15 +96,15 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
           continue;
         }
         const int32_t a = static_cast<int32_t>(std::min(u, v)), b = static_cast<int32_t>(std::max(u, v));
-        uint64_t s = table.find(gs.eg, a, b);
-        if (table.slot[s] < 0) {
+        uint64_t s = gs.eset.find(gs.eg, a, b);
+        if (gs.eset.slot[s] < 0) {
           if (static_cast<int64_t>(gs.eg.size()) == cap)
             return Status::fail(rd.where() + "more distinct edges than the header's " + std::to_string(cap));
-          table.slot[s] = static_cast<int32_t>(gs.eg.size());
+          gs.eset.slot[s] = static_cast<int32_t>(gs.eg.size());
           gs.eg.push_back(edge_pair{a, b});
           gs.truss.push_back(static_cast<int32_t>(t));
         }
-        gs.g[pos[u]++] = endpoint{static_cast<int32_t>(v), table.slot[s]};
+        gs.g[pos[u]++] = endpoint{static_cast<int32_t>(v), gs.eset.slot[s]};
       }
       if (r == IntReader::kEnd) break;
     }
@@ -148,7 +118,6 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
   gs.eg.shrink_to_fit();
   gs.truss.shrink_to_fit();
   gs.sup.assign(read, 0);
-  build_eset(gs);
   return {};
 }
 

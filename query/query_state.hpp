@@ -77,6 +77,9 @@ struct QueryState {
 
   StageTimes* stage_times = nullptr;
 
+  // Per-vertex marks of triangle searches (-1 = none).
+  std::vector<int32_t> mark;
+
   // Scratch set reused by the distance passes.
   IdSet far;
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "upkeep/constrained_deletion.hpp"
+#include "upkeep/partner_edges.hpp"
 
 namespace tk {
 
@@ -81,8 +82,10 @@ void Triangle_Counting(QueryState& qs) {
     sup[e] = 0;
     int32_t a = qs.gs.eg[e].first, b = qs.gs.eg[e].second;
     if (qs.h.size_of(b) < qs.h.size_of(a)) std::swap(a, b);
-    for (const endpoint& t : qs.h.at(a)) {
-      const int32_t e2 = find_edge(qs.gs, b, t.u);
+    const std::vector<endpoint>& walk = qs.h.at(a);
+    const PartnerEdges partner(qs, b, walk.size());
+    for (const endpoint& t : walk) {
+      const int32_t e2 = partner(t.u);
       if (e2 >= 0 && qs.hset.contains(e2)) ++sup[e];
     }
   }

@@ -1,4 +1,5 @@
 #include "upkeep/community_truss.hpp"
+#include "upkeep/partner_edges.hpp"
 
 #include <utility>
 
@@ -7,16 +8,18 @@ namespace tk {
 namespace {
 
 // Triangles of e are enumerated from the endpoint with the shorter h list
-// (the smaller id on a tie), with one graph lookup per candidate. `check_e1`
+// (the smaller id on a tie), with one partner lookup per candidate. `check_e1`
 // also requires the entry's own edge to be in the community; where every
 // entry of h is a community edge the test is left out.
 template <typename F>
-void for_each_triangle(const QueryState& qs, int32_t e, bool check_e1, F&& f) {
+void for_each_triangle(QueryState& qs, int32_t e, bool check_e1, F&& f) {
   int32_t a = qs.gs.eg[e].first, b = qs.gs.eg[e].second;
   if (qs.h.size_of(b) < qs.h.size_of(a)) std::swap(a, b);
-  for (const endpoint& t : qs.h.at(a)) {
+  const std::vector<endpoint>& walk = qs.h.at(a);
+  const PartnerEdges partner(qs, b, walk.size());
+  for (const endpoint& t : walk) {
     if (check_e1 && !qs.hset.contains(t.eid)) continue;
-    const int32_t e2 = find_edge(qs.gs, b, t.u);
+    const int32_t e2 = partner(t.u);
     if (e2 >= 0 && qs.hset.contains(e2)) f(t.eid, e2);
   }
 }

@@ -1,4 +1,5 @@
 #include "upkeep/truss_maintenance.hpp"
+#include "upkeep/partner_edges.hpp"
 
 #include <utility>
 
@@ -66,10 +67,12 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
     if (tdeg[ends.first] <= 0 && tdeg[ends.second] <= 0) continue;
     int32_t a = ends.first, b = ends.second;
     if (qs.h.size_of(b) < qs.h.size_of(a)) std::swap(a, b);
-    for (const endpoint& t : qs.h.at(a)) {
+    const std::vector<endpoint>& walk = qs.h.at(a);
+    const PartnerEdges partner(qs, b, walk.size());
+    for (const endpoint& t : walk) {
       const int32_t x = t.u, e1 = t.eid;
       if (!qs.hset.contains(e1)) continue;
-      const int32_t e2 = find_edge(qs.gs, b, x);
+      const int32_t e2 = partner(x);
       if (e2 < 0 || !qs.hset.contains(e2)) continue;
       dying.clear();
       lower(e1, a, x);
