@@ -3,6 +3,9 @@
 # inputs deterministically (bench/data), and runs in one go, on the same files:
 # struct_index, igraph's trussness, the triangle yardstick tri_lb, attr_index,
 # and attr_query with each method on 100 queries. Prints one report.
+# The whole script is one block, so bash has read all of it before it runs
+# any of it: editing the file during a long run cannot derail that run.
+{
 set -euo pipefail
 
 usage() {
@@ -12,7 +15,10 @@ usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS]
   --quick      only the 1M-edge graph (default: the 1M- and the 10M-edge graph)
   --keep       keep the generated data in bench/data/ (removed at the end otherwise)
   --timeout S  stop igraph_truss, attr_index and each attr_query run after S seconds
-               of wall time (default 3600); a stopped run is reported as such
+               of wall time (default 1800); a stopped run is reported as such. Each
+               attr_query method runs the first query, then the first 5, then all 100,
+               and is reported on the largest of these that it can finish within S
+               (judged from the one before; a shorter prefix is marked in the table)
 
 Graphs: R-MAT, hub-heavy (a=0.57 b=0.19 c=0.19), seed 1, 1,000,000 and 10,000,000
 distinct edges. Keyword files: 10 keywords per vertex on average over 100,000 ids,
@@ -22,7 +28,7 @@ whole process, from /usr/bin/time when present.
 EOF
 }
 
-quick=0 keep=0 limit=3600
+quick=0 keep=0 limit=1800
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1 ;;
@@ -61,7 +67,7 @@ if [ -x /usr/bin/time ] && [ -z "${BENCH_PROC_TIMING:-}" ]; then
     local log=$1 u s
     shift
     RC=0
-    /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" timeout "$limit" "$@" >"$log" 2>&1 || RC=$?
+    /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" timeout --foreground "$limit" "$@" >"$log" 2>&1 || RC=$?
     read -r WALL u s PEAK_KB < <(tail -n 1 "$tmp/time")
     CPU=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
   }
@@ -69,28 +75,35 @@ else
   # Without GNU time: bash's own timer (which counts the reaped children),
   # and the peak read from /proc while the process runs.
   timing="bash time + /proc VmHWM"
-  peak_of() {  # the largest VmHWM over the process and its children
-    local p k best=0
-    for p in "$1" $(cat /proc/"$1"/task/*/children 2>/dev/null); do
-      k=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\).*/\1/p' /proc/"$p"/status 2>/dev/null || true)
-      [ -n "$k" ] && [ "$k" -gt "$best" ] && best=$k
+  # The largest VmHWM over the process and its children, read with builtins
+  # only, so that watching costs next to no processor time.
+  peak_of() {
+    local p key val kids=""
+    PEAK_NOW=0
+    { read -r kids </proc/"$1"/task/"$1"/children; } 2>/dev/null || true
+    for p in "$1" $kids; do
+      while read -r key val _; do
+        if [ "$key" = "VmHWM:" ]; then
+          [ "$val" -gt "$PEAK_NOW" ] && PEAK_NOW=$val
+          break
+        fi
+      done 2>/dev/null </proc/"$p"/status || true
     done
-    echo "$best"
   }
   timed() {
-    local log=$1 pid k
+    local log=$1 pid u s
     shift
     RC=0
     PEAK_KB=0
     local TIMEFORMAT='%R %U %S'
     {
       time {
-        timeout "$limit" "$@" >"$log" 2>&1 &
+        timeout --foreground "$limit" "$@" >"$log" 2>&1 &
         pid=$!
         while kill -0 "$pid" 2>/dev/null; do
-          k=$(peak_of "$pid")
-          [ "$k" -gt "$PEAK_KB" ] && PEAK_KB=$k
-          sleep 0.05
+          peak_of "$pid"
+          [ "$PEAK_NOW" -gt "$PEAK_KB" ] && PEAK_KB=$PEAK_NOW
+          sleep 0.1
         done
         wait "$pid" || RC=$?
       }
@@ -114,7 +127,7 @@ fail_note() {
 say "building in $build (Release)"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF >"$build/cmake.log" 2>&1 ||
   { tail -n 20 "$build/cmake.log" >&2; exit 1; }
-cmake --build "$build" -j 2 --target struct_index attr_index attr_query gen_graph gen_keywords gen_queries \
+cmake --build "$build" -j 2 --target struct_index attr_index attr_query query_stages gen_graph gen_keywords gen_queries \
   >"$build/build.log" 2>&1 || { tail -n 30 "$build/build.log" >&2; exit 1; }
 g++ -O2 -std=c++17 -o "$build/summarize" "$bench/summarize.cpp"
 g++ -O3 -std=c++17 -o "$build/tri_lb" "$yard/tri_lb.cpp"
@@ -132,8 +145,54 @@ graphs=("rmat-1m 1000000")
 [ "$quick" -eq 1 ] || graphs+=("rmat-10m 10000000")
 methods=(bulk basic local)
 
+nqueries=100
+prefixes=(1 5 "$nqueries")  # query files of the first 1, 5 and all queries (one seed)
+stage_max=5                 # the stage breakdown runs on at most this many queries
 report=()   # lines of the per-graph part
 qrows=()    # rows of the query table
+notes=("")  # footnotes of the query table, numbered from 1
+
+srows=()    # rows of the stage breakdown
+
+# stage_breakdown BASE METHOD N: query_stages on the first N queries (none
+# when N is 0: every probe took too long to run twice).
+stage_breakdown() {
+  local base=$1 method=$2 n=$3 log=$1.$2.stages.log k row
+  if [ "$n" -eq 0 ]; then
+    srows+=("$(printf "%-9s %-6s %7s  not run: even the first query took over a quarter of --timeout" "$name" "$method" -)")
+    return 0
+  fi
+  say "$name: query_stages $method, first $n queries"
+  timed "$log" "$build/query_stages" "$base.idx" "$base.kw" "$base.q$n" "$method" "$base.attr"
+  if [ "$RC" -ne 0 ]; then
+    fail_note "query_stages $method" "$log"
+    srows+=("$(printf "%-9s %-6s %7s  %s" "$name" "$method" "$n" "$(why)")")
+    return 0
+  fi
+  row=$(printf "%-9s %-6s %7s" "$name" "$method" "$n")
+  for k in load_index_wall load_keywords_wall load_attr_index_wall seed_tree_cpu expansion_cpu peeling_cpu \
+    refinement_cpu answering_cpu; do
+    row+=$(printf " %9s" "$(keyval "$k" "$log")")
+  done
+  srows+=("$row")
+}
+
+# run_query BASE QUERIES METHOD OUT: attr_query on the files of BASE; sets
+# QROW to the table row and returns nonzero when the run did not complete.
+run_query() {
+  local base=$1 queries=$2 method=$3 out=$4 answered med p95 blocks avg_size nonempty avg_score
+  timed "$out.log" "$build/attr_query" "$base.idx" "$base.kw" "$queries" "$out.stats" "$method" "$out.comm" \
+    "$base.attr"
+  if [ "$RC" -ne 0 ] || [ ! -f "$out.comm" ]; then
+    [ "$RC" -eq 0 ] && RC=1
+    fail_note "attr_query $method" "$out.log"
+    return 1
+  fi
+  read -r answered med p95 blocks avg_size nonempty avg_score < <("$build/summarize" queries "$queries" "$base.kw" \
+    "$out.stats" "$out.comm")
+  QROW=$(printf "%-9s %-6s %7s %8s %9s %9s %9s %8s %9s %9s %9s %9s" "$name" "$method" "$blocks" "$answered" "$med" \
+    "$p95" "$avg_size" "$nonempty" "$avg_score" "$WALL" "$CPU" "$(mb "$PEAK_KB")")
+}
 
 for spec in "${graphs[@]}"; do
   read -r name edges <<<"$spec"
@@ -175,7 +234,7 @@ for spec in "${graphs[@]}"; do
       say "$name: igraph_truss"
       timed "$G.ig.log" "$build/igraph_truss" "$G.txt" "$G.ig.hist"
       if [ "$RC" -eq 0 ]; then
-        ig_call=$(keyval truss_s "$G.ig.log")
+        ig_call=$(awk -v t="$(keyval truss_s "$G.ig.log")" 'BEGIN { printf "%.2f", t }')
         "$build/summarize" hist "$G.idx" "$G.si.hist"
         if cmp -s "$G.ig.hist" "$G.si.hist"; then agree="trussness histogram agrees"; else agree="TRUSSNESS HISTOGRAM DIFFERS"; fi
         ig_row=$(printf "%-16s %9s %9s %9s  igraph_trussness call %s s; max %s; %s" igraph_truss "$WALL" "$CPU" \
@@ -191,9 +250,13 @@ for spec in "${graphs[@]}"; do
   timed "$G.kwgen.log" "$build/gen_keywords" --graph "$G.txt" --seed 1 --out "$G.kw"
   [ "$RC" -eq 0 ] || { fail_note gen_keywords "$G.kwgen.log"; exit 1; }
   kw_wall=$WALL
-  timed "$G.qgen.log" "$build/gen_queries" --index "$G.idx" --keywords "$G.kw" --count 100 --seed 1 --out "$G.q"
+  timed "$G.qgen.log" "$build/gen_queries" --index "$G.idx" --keywords "$G.kw" --count "$nqueries" --seed 1 --out "$G.q$nqueries"
   [ "$RC" -eq 0 ] || { fail_note gen_queries "$G.qgen.log"; exit 1; }
   q_wall=$WALL
+  for n in "${prefixes[@]}"; do
+    [ "$n" -eq "$nqueries" ] || "$build/gen_queries" --index "$G.idx" --keywords "$G.kw" --count "$n" --seed 1 \
+      --out "$G.q$n" 2>/dev/null
+  done
 
   say "$name: attr_index"
   timed "$G.ai.log" "$build/attr_index" "$G.idx" "$G.kw" "$G.attr"
@@ -236,19 +299,39 @@ for spec in "${graphs[@]}"; do
       qrows+=("$(printf "%-9s %-6s  no attribute index, not run" "$name" "$method")")
       continue
     fi
-    say "$name: attr_query $method"
-    timed "$G.$method.log" "$build/attr_query" "$G.idx" "$G.kw" "$G.q" "$G.$method.stats" "$method" \
-      "$G.$method.comm" "$G.attr"
-    if [ "$RC" -ne 0 ] || [ ! -f "$G.$method.comm" ]; then
-      [ "$RC" -eq 0 ] && RC=1
-      fail_note "attr_query $method" "$G.$method.log"
-      qrows+=("$(printf "%-9s %-6s  %s after %s s" "$name" "$method" "$(why)" "$WALL")")
-      continue
-    fi
-    read -r answered med p95 blocks avg_size nonempty avg_score < <("$build/summarize" queries "$G.q" "$G.kw" \
-      "$G.$method.stats" "$G.$method.comm")
-    qrows+=("$(printf "%-9s %-6s %8s/%-3s %9s %9s %9s %7s/%-3s %9s %9s %9s %9s" "$name" "$method" "$answered" "$blocks" \
-      "$med" "$p95" "$avg_size" "$nonempty" "$blocks" "$avg_score" "$WALL" "$CPU" "$(mb "$PEAK_KB")")")
+    # The first query, then the first few, then all: a method is reported on
+    # the largest prefix that the time limit lets it finish (extrapolated from
+    # the one before).
+    row="" done_n=0 done_wall=0 stage_n=0
+    for n in "${prefixes[@]}"; do
+      if [ "$done_n" -gt 0 ]; then
+        est=$(awk -v w="$done_wall" -v d="$done_n" -v n="$n" 'BEGIN { printf "%.0f", w * n / d }')
+        if [ "$est" -gt "$limit" ]; then
+          note=$(printf "(%s) %s %s: only the first %s queries; %s would take about %s s, beyond --timeout %s" \
+            "${#notes[@]}" "$name" "$method" "$done_n" "$n" "$est" "$limit")
+          row="$row  (${#notes[@]})"
+          notes+=("$note")
+          break
+        fi
+      fi
+      say "$name: attr_query $method, first $n queries"
+      if ! run_query "$G" "$G.q$n" "$method" "$G.$method.q$n"; then
+        if [ -n "$row" ]; then
+          note=$(printf "(%s) %s %s: the first %s queries %s; the first %s shown" "${#notes[@]}" "$name" "$method" \
+            "$n" "$(why)" "$done_n")
+          row="$row  (${#notes[@]})"
+          notes+=("$note")
+        else
+          row=$(printf "%-9s %-6s  %s on the first %s queries" "$name" "$method" "$(why)" "$n")
+        fi
+        break
+      fi
+      row=$QROW done_n=$n done_wall=$WALL
+      # The stage breakdown on the largest probe that took at most a quarter of the limit.
+      if [ "$n" -le "$stage_max" ] && awk -v w="$WALL" -v l="$limit" 'BEGIN { exit !(w <= l / 4) }'; then stage_n=$n; fi
+    done
+    qrows+=("$row")
+    stage_breakdown "$G" "$method" "$stage_n"
   done
 done
 
@@ -260,11 +343,19 @@ echo "Benchmark of commit $commit on ${cpu:-an unknown processor} ($(nproc) proc
 echo "Times: wall and processor (user+sys) seconds, peak resident memory of each whole process ($timing)."
 for line in "${report[@]}"; do echo "$line"; done
 echo
-echo "queries (100 per graph; attr_query on each method; per-query processor time from the statistics file):"
-printf "%-9s %-6s %12s %9s %9s %9s %11s %9s %9s %9s %9s\n" graph method answered median_s p95_s avg_size nonempty \
-  avg_score wall_s cpu_s peak_MB
+echo "queries ($nqueries per graph, attr_query with each method; per-query processor time from the statistics file):"
+printf "%-9s %-6s %7s %8s %9s %9s %9s %8s %9s %9s %9s %9s\n" graph method queries answered median_s p95_s avg_size \
+  nonempty avg_score wall_s cpu_s peak_MB
 for line in "${qrows[@]}"; do echo "$line"; done
+for line in "${notes[@]:1}"; do echo "$line"; done
+echo "answered: queries with a statistics line; median_s, p95_s: over those; avg_size: vertices per community over"
+echo "every query; nonempty: communities with a vertex; avg_score: keyword score sum_w c(w)^2/|V| over those."
 echo
-echo "answered: queries with a statistics line, of all; avg_size: vertices per community over every query;"
-echo "avg_score: keyword score sum_w c(w)^2/|V| over the non-empty communities."
+echo "answering stages (query_stages on the first queries): loads in wall seconds, stages in processor seconds"
+echo "summed over the queries:"
+printf "%-9s %-6s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n" graph method queries index kw attr seed_tree expansion \
+  peeling refinement answering
+for line in "${srows[@]}"; do echo "$line"; done
 if [ "$keep" -eq 1 ]; then echo "data kept in $data"; fi
+exit
+}
