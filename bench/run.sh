@@ -130,7 +130,12 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF >"$build/
 cmake --build "$build" -j 2 --target struct_index attr_index attr_query query_stages gen_graph gen_keywords gen_queries \
   >"$build/build.log" 2>&1 || { tail -n 30 "$build/build.log" >&2; exit 1; }
 g++ -O2 -std=c++17 -o "$build/summarize" "$bench/summarize.cpp"
-g++ -O3 -std=c++17 -o "$build/tri_lb" "$yard/tri_lb.cpp"
+have_tri=0
+if [ -f "$yard/tri_lb.cpp" ] && g++ -O3 -std=c++17 -o "$build/tri_lb" "$yard/tri_lb.cpp" 2>"$build/tri_lb.log"; then
+  have_tri=1
+else
+  say "the triangle yardstick $yard/tri_lb.cpp is absent or does not build; tri_lb runs are skipped"
+fi
 have_igraph=0
 igraph_flags=$(pkg-config --cflags --libs igraph 2>/dev/null || echo "-I/usr/include/igraph -ligraph")
 # shellcheck disable=SC2086
@@ -211,17 +216,21 @@ for spec in "${graphs[@]}"; do
   nedges=$((m2 / 2))
   bpe=$(awk -v k="$si_peak" -v e="$nedges" 'BEGIN { printf "%.1f", k * 1024 / e }')
 
-  say "$name: tri_lb"
-  timed "$G.tri.log" "$build/tri_lb" "$G.txt"
-  tri_wall=$WALL tri_cpu=$CPU tri_peak=$PEAK_KB
-  tri_read=$(keyval read_s "$G.tri.log") tri_sup=$(keyval support_s "$G.tri.log")
-  triangles=$(keyval triangles "$G.tri.log")
-  [ "$RC" -eq 0 ] || { fail_note tri_lb "$G.tri.log"; tri_read=0 tri_sup=0 triangles=0; }
+  tri_wall=- tri_cpu=- tri_peak=0 tri_read=0 tri_sup=0 triangles=""
+  if [ "$have_tri" -eq 1 ]; then
+    say "$name: tri_lb"
+    timed "$G.tri.log" "$build/tri_lb" "$G.txt"
+    tri_wall=$WALL tri_cpu=$CPU tri_peak=$PEAK_KB
+    tri_read=$(keyval read_s "$G.tri.log") tri_sup=$(keyval support_s "$G.tri.log")
+    triangles=$(keyval triangles "$G.tri.log")
+    [ "$RC" -eq 0 ] || { fail_note tri_lb "$G.tri.log"; tri_read=0 tri_sup=0 triangles=""; }
+  fi
   tri_base=$(awk -v a="$tri_read" -v b="$tri_sup" 'BEGIN { printf "%.4f", a + b }')
 
   # igraph keeps every triangle in memory (about 75 bytes each, measured on
   # the 1M graph); a run that cannot fit is skipped instead of swapping.
-  ig_row="igraph_truss         -        -         -  not run"
+  # Without tri_lb's count only the time limit guards it.
+  ig_row=$(printf "%-16s %9s %9s %9s  not run: igraph_truss not built" igraph_truss - - -)
   ig_call=""
   if [ "$have_igraph" -eq 1 ]; then
     need_kb=$(awk -v t="${triangles:-0}" -v e="$nedges" 'BEGIN { printf "%.0f", (80 * t + 200 * e) / 1024 }')
@@ -280,8 +289,12 @@ for spec in "${graphs[@]}"; do
   report+=("$(printf "%-16s %9s %9s %9s  %s B/edge; reports %s s (decomposition and writing)" struct_index \
     "$si_wall" "$si_cpu" "$(mb "$si_peak")" "$bpe" "$si_own")")
   report+=("$ig_row")
-  report+=("$(printf "%-16s %9s %9s %9s  read_s %s, support_s %s" tri_lb "$tri_wall" "$tri_cpu" "$(mb "$tri_peak")" \
-    "$tri_read" "$tri_sup")")
+  if [ "$have_tri" -eq 1 ]; then
+    report+=("$(printf "%-16s %9s %9s %9s  read_s %s, support_s %s" tri_lb "$tri_wall" "$tri_cpu" "$(mb "$tri_peak")" \
+      "$tri_read" "$tri_sup")")
+  else
+    report+=("$(printf "%-16s %9s %9s %9s  not run: no yardstick" tri_lb - - -)")
+  fi
   report+=("$(printf "%-16s %9s %9s %9s  %s" attr_index "$ai_wall" "$ai_cpu" "$(mb "$ai_peak")" "$ai_note")")
   report+=("ratios:")
   report+=("  igraph trussness call / struct_index wall        $(ratio "${ig_call:-0}" "$si_wall")")

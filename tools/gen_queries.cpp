@@ -25,8 +25,9 @@ const tk::ProgramInfo kInfo{
     "Writes a query file: the query count N, then per query a line \"qn kwn\", a line of qn\n"
     "vertex ids and a line of kwn keyword ids. Each query starts from a random edge among those\n"
     "of highest trussness: its vertices are that edge's endpoints and further vertices joined\n"
-    "to them by such edges, all within two hops of the first; its keywords are drawn from the\n"
-    "keywords that the query vertices and their dense neighbours carry, common ones more often.\n"
+    "to them by such edges, all within two hops of the first; its keywords are drawn, half from\n"
+    "the keywords of the query vertices and half from those of their dense neighbours, every\n"
+    "occurrence counting, so common ones come more often.\n"
     "The same inputs, options and seed give the same bytes on every machine.\n"
     "\n"
     "  --index FILE       structure index to take the trussness from, or\n"
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
   tk::check(kInfo, out.open(out_path));
   out.put_int(count);
   out.put('\n');
-  std::vector<int32_t> q, hop1, kws, pool, choice;
+  std::vector<int32_t> q, hop1, kws, own, pool, choice;
   for (int64_t i = 0; i < count; ++i) {
     auto [a, b] = dense[r.below(dense.size())];
     if (r.below(2)) std::swap(a, b);
@@ -160,19 +161,22 @@ int main(int argc, char** argv) {
     }
 
     // Every occurrence counts, so keywords carried by many nearby vertices
-    // are drawn more often.
+    // are drawn more often. Half of the draws come from the query vertices'
+    // own keywords, which the dense neighbours would otherwise swamp.
+    own.clear();
     pool.clear();
     for (int32_t v : q) {
-      for (int32_t k : tk::kw_of(ks, v)) pool.push_back(k);
+      for (int32_t k : tk::kw_of(ks, v)) own.push_back(k);
       for (const tk::endpoint& y : near.of(v))
         if (y.eid >= thr)
           for (int32_t k : tk::kw_of(ks, y.u)) pool.push_back(k);
     }
-    if (pool.empty()) pool.push_back(0);
+    if (own.empty() && pool.empty()) own.push_back(0);
     const int64_t kn = r.between(1, maxk);
     kws.clear();
     for (int attempt = 0; static_cast<int64_t>(kws.size()) < kn && attempt < 64; ++attempt) {
-      const int32_t k = pool[r.below(pool.size())];
+      const std::vector<int32_t>& from = pool.empty() || (!own.empty() && r.below(2) == 0) ? own : pool;
+      const int32_t k = from[r.below(from.size())];
       if (!contains(kws, k)) kws.push_back(k);
     }
 
