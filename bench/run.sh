@@ -199,8 +199,8 @@ run_query() {
     "$p95" "$avg_size" "$nonempty" "$avg_score" "$WALL" "$CPU" "$(mb "$PEAK_KB")")
 }
 
-for spec in "${graphs[@]}"; do
-  read -r name edges <<<"$spec"
+for graph in "${graphs[@]}"; do
+  read -r name edges <<<"$graph"
   G=$data/$name
   say "$name: generating"
   timed "$G.gen.log" "$build/gen_graph" rmat --edges "$edges" --seed 1 --out "$G.txt"
