@@ -15,29 +15,11 @@
 
 namespace tk::tools {
 
-// Planted communities, one per line: line i+1 is community i (an empty line
-// is an empty community).
-inline Status read_planted(const std::string& path, std::vector<std::vector<int32_t>>& out) {
+// Calls f(value, line) for every integer of the file, each in [lo, hi].
+template <class F>
+Status for_each_int(const std::string& path, int64_t lo, int64_t hi, const char* what, F&& f) {
   std::string text;
   if (Status st = read_file(path, text); !st.ok()) return st;
-  out.clear();
-  IntReader rd(text, path);
-  Status st;
-  int64_t v;
-  for (;;) {
-    IntReader::Result r = rd.next_in(v, 0, INT32_MAX - 1, "vertex id", st, true);
-    if (r == IntReader::kEnd) return {};
-    if (r == IntReader::kBad) return st;
-    if (out.size() < rd.line()) out.resize(rd.line());
-    out[rd.line() - 1].push_back(static_cast<int32_t>(v));
-  }
-}
-
-// Integers of a file in order (the query truth: one community per query).
-inline Status read_ints(const std::string& path, int64_t lo, int64_t hi, const char* what, std::vector<int32_t>& out) {
-  std::string text;
-  if (Status st = read_file(path, text); !st.ok()) return st;
-  out.clear();
   IntReader rd(text, path);
   Status st;
   int64_t v;
@@ -45,8 +27,24 @@ inline Status read_ints(const std::string& path, int64_t lo, int64_t hi, const c
     IntReader::Result r = rd.next_in(v, lo, hi, what, st, true);
     if (r == IntReader::kEnd) return {};
     if (r == IntReader::kBad) return st;
-    out.push_back(static_cast<int32_t>(v));
+    f(static_cast<int32_t>(v), rd.line());
   }
+}
+
+// Planted communities, one per line: line i+1 is community i (an empty line
+// is an empty community).
+inline Status read_planted(const std::string& path, std::vector<std::vector<int32_t>>& out) {
+  out.clear();
+  return for_each_int(path, 0, INT32_MAX - 1, "vertex id", [&](int32_t v, size_t line) {
+    if (out.size() < line) out.resize(line);
+    out[line - 1].push_back(v);
+  });
+}
+
+// Integers of a file in order (the query truth: one community per query).
+inline Status read_ints(const std::string& path, int64_t lo, int64_t hi, const char* what, std::vector<int32_t>& out) {
+  out.clear();
+  return for_each_int(path, lo, hi, what, [&](int32_t v, size_t) { out.push_back(v); });
 }
 
 // The integer after the '#' of a block or line header such as "#12".
