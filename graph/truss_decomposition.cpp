@@ -1,6 +1,7 @@
 #include "graph/truss_decomposition.hpp"
 
 #include <algorithm>
+#include <climits>
 
 namespace tk {
 
@@ -27,65 +28,39 @@ void count_supports(GraphStore& gs) {
     for (const endpoint& x : adj(gs, v))
       if (before(v, x.u)) out[p++] = x;
   }
+  // Counts are kept per oriented entry, so the three increments of a
+  // triangle land in the two lists being intersected rather than anywhere in
+  // the edge table; they are moved to edge ids at the end.
+  std::vector<int32_t> cnt(ooff[n], 0);
   std::vector<int32_t> mark(n, -1);
-  int32_t* sup = gs.sup.data();
   for (int32_t u = 0; u < n; ++u) {
     const uint32_t b = ooff[u], e = ooff[u + 1];
     if (e - b < 2) continue;
-    for (uint32_t i = b; i < e; ++i) mark[out[i].u] = out[i].eid;
+    for (uint32_t i = b; i < e; ++i) mark[out[i].u] = static_cast<int32_t>(i);
     for (uint32_t i = b; i < e; ++i) {
-      const int32_t v = out[i].u, euv = out[i].eid;
+      const int32_t v = out[i].u;
+      int32_t c = 0;
       for (uint32_t j = ooff[v]; j < ooff[v + 1]; ++j) {
-        const int32_t euw = mark[out[j].u];
-        if (euw >= 0) {
-          ++sup[euv];
-          ++sup[out[j].eid];
-          ++sup[euw];
+        const int32_t w = mark[out[j].u];
+        if (w >= 0) {
+          ++c;
+          ++cnt[j];
+          ++cnt[w];
         }
       }
+      cnt[i] += c;
     }
     for (uint32_t i = b; i < e; ++i) mark[out[i].u] = -1;
   }
+  int32_t* sup = gs.sup.data();
+  for (uint32_t i = 0; i < ooff[n]; ++i) sup[out[i].eid] = cnt[i];
 }
-
-// Support buckets as doubly linked lists in filing order. An edge whose
-// support drops is unlinked and appended to the lower bucket; the order of
-// the acted-on entries is exactly that of append-only buckets with stale
-// entries skipped, but memory stays fixed whatever the number of support
-// changes. An edge's support and links share one record, so a support change
-// touches one cache line. After peeling, each bucket lists the edges peeled
-// in it, in peel order.
-struct Buckets {
-  struct Node {
-    int32_t sup, next, prev;
-  };
-  std::vector<int32_t> head, tail;
-  std::vector<Node> node;
-  Buckets(int32_t levels, int64_t edges) : head(levels, -1), tail(levels, -1), node(edges, Node{0, -1, -1}) {}
-  void append(int32_t k, int32_t e) {
-    Node& x = node[e];
-    x.next = -1;
-    x.prev = tail[k];
-    if (tail[k] >= 0) node[tail[k]].next = e; else head[k] = e;
-    tail[k] = e;
-  }
-  // Lowers the support of e by one and moves it to the end of that bucket.
-  void lower(int32_t e) {
-    Node& x = node[e];
-    const int32_t k = x.sup;
-    if (x.prev >= 0) node[x.prev].next = x.next; else head[k] = x.next;
-    if (x.next >= 0) node[x.next].prev = x.prev; else tail[k] = x.prev;
-    x.sup = k - 1;
-    append(k - 1, e);
-  }
-};
 
 // Marks the entry of `to` in the list of `from` as peeled (negative edge id),
 // so that walks test the entry itself instead of the edge's flag elsewhere.
 // A list that is more than half peeled entries is compacted, which keeps the
 // searches in hub lists short as peeling proceeds.
-void mark_peeled(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32_t>& dead, int32_t from,
-                 int32_t to) {
+void mark_peeled(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32_t>& dead, int32_t from, int32_t to) {
   endpoint* b = gs.g.data() + gs.off[from];
   endpoint* e = gs.g.data() + live[from];
   endpoint* it = std::lower_bound(b, e, to, [](const endpoint& p, int32_t key) { return p.u < key; });
@@ -134,8 +109,10 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
     }
     if (b < be && b->u == z) {
       if (b->eid >= 0) {
-        if (s == x) hits.push_back(endpoint{(w - 1)->eid, b->eid});
-        else hits.push_back(endpoint{b->eid, (w - 1)->eid});
+        if (s == x)
+          hits.push_back(endpoint{(w - 1)->eid, b->eid});
+        else
+          hits.push_back(endpoint{b->eid, (w - 1)->eid});
       }
       ++b;
     }
@@ -146,7 +123,21 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
 
 }  // namespace
 
-void truss_decompostion(GraphStore& gs) {
+void truss_decompostion(GraphStore& gs) { truss_decompostion(gs, UINT32_MAX); }
+
+// The buckets are kept implicitly. An edge's record holds its support and a
+// stamp: the moment it entered the bucket of that support (its filing
+// position, or the clock of the support change that brought it there). The
+// live entries of bucket k, in the order an append-only bucket would list
+// them, are the unpeeled edges of support k sorted by stamp; edges that drop
+// to k while k is being peeled join the end. So a support change touches one
+// record, and memory is fixed whatever the number of changes. The peel order
+// is one array, filled level after level.
+void truss_decompostion(GraphStore& gs, uint32_t stamp_limit) {
+  struct Rec {
+    int32_t sup;
+    uint32_t stamp;
+  };
   const int32_t n = gs.n;
   const int64_t M = gs.edges();
   gs.maxsup = 0;
@@ -154,31 +145,67 @@ void truss_decompostion(GraphStore& gs) {
   gs.truss.clear();
   gs.sup.assign(M, 0);
   count_supports(gs);
-  int32_t* sup = gs.sup.data();
-  for (int64_t e = 0; e < M; ++e) gs.maxsup = std::max(gs.maxsup, sup[e]);
-
-  // File the edges by smaller endpoint ascending, then in that endpoint's
-  // first-appearance order, which is ascending edge id.
-  Buckets L(gs.maxsup + 1, M);
-  for (int64_t e = 0; e < M; ++e) L.node[e].sup = sup[e];
+  std::vector<Rec> rec(M);
+  for (int64_t e = 0; e < M; ++e) {
+    rec[e].sup = gs.sup[e];
+    gs.maxsup = std::max(gs.maxsup, gs.sup[e]);
+  }
   std::vector<int32_t>().swap(gs.sup);
+
+  // Filing order: by smaller endpoint ascending, then in that endpoint's
+  // first-appearance order, which is ascending edge id.
   {
+    uint32_t pos = 0;
     std::vector<int32_t> up;
     for (int32_t v = 0; v < n; ++v) {
       up.clear();
       for (const endpoint& x : adj(gs, v))
         if (v < x.u) up.push_back(x.eid);
       std::sort(up.begin(), up.end());
-      for (int32_t e : up) L.append(L.node[e].sup, e);
+      for (int32_t e : up) rec[e].stamp = pos++;
     }
   }
+  uint64_t clock = static_cast<uint64_t>(M);
 
+  // Unpeeled edges, one bit each, so each level's search for its entries
+  // reads the records in ascending edge order and skips peeled runs.
+  const size_t words = static_cast<size_t>((M + 63) / 64);
+  std::vector<uint64_t> unpeeled(words, ~uint64_t{0});
+  if (M % 64) unpeeled[words - 1] = (uint64_t{1} << (M % 64)) - 1;
+  // Stamps only order edges of equal support; when the clock runs out they
+  // are renumbered by rank among the unpeeled edges, keeping that order.
+  auto renumber = [&] {
+    std::vector<int32_t> live;
+    for (size_t w = 0; w < words; ++w)
+      for (uint64_t bits = unpeeled[w]; bits; bits &= bits - 1)
+        live.push_back(static_cast<int32_t>(w * 64 + __builtin_ctzll(bits)));
+    std::sort(live.begin(), live.end(), [&](int32_t a, int32_t b) { return rec[a].stamp < rec[b].stamp; });
+    for (size_t i = 0; i < live.size(); ++i) rec[live[i]].stamp = static_cast<uint32_t>(i);
+    clock = live.size();
+  };
+
+  std::vector<int32_t> order(M);  // peel order
+  size_t head = 0, tail = 0;
   std::vector<endpoint> hits;  // (e1, e2) per live triangle of the edge peeled
   std::vector<uint32_t> live(gs.off.begin() + 1, gs.off.end());
   std::vector<uint32_t> dead(n, 0);
-  for (int32_t k = 0; k <= gs.maxsup; ++k) {
-    for (int32_t e = L.head[k]; e >= 0; e = L.node[e].next) {
-      gs.maxtruss = k + 2;
+  while (tail < static_cast<size_t>(M)) {
+    // The next non-empty bucket: the lowest support among unpeeled edges.
+    const size_t start = tail;
+    int32_t k = INT32_MAX;
+    for (size_t w = 0; w < words; ++w)
+      for (uint64_t bits = unpeeled[w]; bits; bits &= bits - 1) {
+        const int32_t e = static_cast<int32_t>(w * 64 + __builtin_ctzll(bits));
+        const int32_t s = rec[e].sup;
+        if (s < k) k = s, tail = start;
+        if (s == k) order[tail++] = e;
+      }
+    std::sort(order.begin() + start, order.begin() + tail,
+              [&](int32_t a, int32_t b) { return rec[a].stamp < rec[b].stamp; });
+    gs.maxtruss = k + 2;
+    while (head < tail) {
+      const int32_t e = order[head++];
+      unpeeled[e >> 6] &= ~(uint64_t{1} << (e & 63));
       const int32_t a = gs.eg[e].first, b = gs.eg[e].second;
       int32_t x = b, y = a;
       if (degree(gs, a) < degree(gs, b)) x = a, y = b;
@@ -188,30 +215,34 @@ void truss_decompostion(GraphStore& gs) {
       std::sort(hits.begin(), hits.end(), [](const endpoint& p, const endpoint& q) { return p.u < q.u; });
       for (size_t i = 0; i < hits.size(); ++i) {
         if (i + 4 < hits.size()) {
-          __builtin_prefetch(&L.node[hits[i + 4].u]);
-          __builtin_prefetch(&L.node[hits[i + 4].eid]);
+          __builtin_prefetch(&rec[hits[i + 4].u]);
+          __builtin_prefetch(&rec[hits[i + 4].eid]);
         }
-        const int32_t e1 = hits[i].u, e2 = hits[i].eid;
-        if (L.node[e2].sup > k) L.lower(e2);
-        if (L.node[e1].sup > k) L.lower(e1);
+        for (const int32_t f : {hits[i].eid, hits[i].u}) {  // e2, then e1
+          Rec& r = rec[f];
+          if (r.sup > k) {
+            if (clock >= stamp_limit) renumber();
+            r.stamp = static_cast<uint32_t>(clock++);
+            if (--r.sup == k) order[tail++] = f;
+          }
+        }
       }
     }
   }
 
   // Per-vertex peel-order lists, written over the adjacency storage. An
   // edge's support never changes once it is peeled, so its final support is
-  // the bucket it was peeled in.
+  // the level it was peeled at.
   std::vector<uint32_t> pos(gs.off.begin(), gs.off.end() - 1);
   gs.inde = std::move(gs.g);
   gs.g.clear();
-  for (int32_t k = 0; k <= gs.maxsup; ++k)
-    for (int32_t e = L.head[k]; e >= 0; e = L.node[e].next) {
-      const int32_t a = gs.eg[e].first, b = gs.eg[e].second;
-      gs.inde[pos[a]++] = endpoint{b, k + 2};
-      gs.inde[pos[b]++] = endpoint{a, k + 2};
-    }
-  gs.truss.resize(M);
-  for (int64_t e = 0; e < M; ++e) gs.truss[e] = L.node[e].sup + 2;
+  for (const int32_t e : order) {
+    const int32_t a = gs.eg[e].first, b = gs.eg[e].second, t = rec[e].sup + 2;
+    gs.inde[pos[a]++] = endpoint{b, t};
+    gs.inde[pos[b]++] = endpoint{a, t};
+  }
+  for (int64_t e = 0; e < M; ++e) order[e] = rec[e].sup + 2;
+  gs.truss = std::move(order);
 }
 
 }  // namespace tk
