@@ -56,6 +56,17 @@ void count_supports(GraphStore& gs) {
   for (uint32_t i = 0; i < ooff[n]; ++i) sup[out[i].eid] = cnt[i];
 }
 
+// Per edge during peeling: its support, and when it entered the bucket of
+// that support, as (step, sub): the number of the peeling step that lowered
+// it there (0 for the initial filing), then its place among that step's
+// changes (its filing position for step 0). See truss_decompostion.
+struct Rec {
+  int32_t sup;
+  uint32_t step;
+  uint32_t sub;
+};
+inline uint64_t stamp(const Rec& r) { return (static_cast<uint64_t>(r.step) << 32) | r.sub; }
+
 // Marks the entry of `to` in the list of `from` as peeled (negative edge id),
 // so that walks test the entry itself instead of the edge's flag elsewhere.
 // A list that is more than half peeled entries is compacted, which keeps the
@@ -81,7 +92,7 @@ void mark_peeled(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
 // way, the longer one searched by galloping, so a hub costs the logarithm of
 // its degree.
 void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32_t>& dead, int32_t x, int32_t y,
-                 std::vector<endpoint>& hits) {
+                 std::vector<endpoint>& hits, const Rec* rec) {
   endpoint* base = gs.g.data();
   int32_t s = x, l = y;
   if (live[x] - gs.off[x] > live[y] - gs.off[y]) s = y, l = x;
@@ -109,6 +120,9 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
     }
     if (b < be && b->u == z) {
       if (b->eid >= 0) {
+        // the records of both edges are read once the hits are sorted
+        __builtin_prefetch(rec + b->eid);
+        __builtin_prefetch(rec + (w - 1)->eid);
         if (s == x)
           hits.push_back(endpoint{(w - 1)->eid, b->eid});
         else
@@ -123,21 +137,20 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
 
 }  // namespace
 
-void truss_decompostion(GraphStore& gs) { truss_decompostion(gs, UINT32_MAX); }
-
-// The buckets are kept implicitly. An edge's record holds its support and a
-// stamp: the moment it entered the bucket of that support (its filing
-// position, or the clock of the support change that brought it there). The
-// live entries of bucket k, in the order an append-only bucket would list
-// them, are the unpeeled edges of support k sorted by stamp; edges that drop
-// to k while k is being peeled join the end. So a support change touches one
-// record, and memory is fixed whatever the number of changes. The peel order
-// is one array, filled level after level.
-void truss_decompostion(GraphStore& gs, uint32_t stamp_limit) {
-  struct Rec {
-    int32_t sup;
-    uint32_t stamp;
-  };
+// The buckets are kept implicitly. An edge's record holds its support and the
+// moment it entered the bucket of that support. The live entries of bucket k,
+// in the order an append-only bucket would list them, are the unpeeled edges
+// of support k sorted by that moment; edges that drop to k while k is being
+// peeled join the end. So a support change touches one record, and memory is
+// fixed whatever the number of changes. The peel order is one array, filled
+// level after level.
+//
+// Peeling an edge visits its live triangles in the order of e1 (the edge from
+// the scan side x), lowering e2 and then e1. Their moments are therefore
+// (step, 2*e1) and (step, 2*e1 + 1), which can be written as the triangles
+// are found, in any order; only the edges dropping into the bucket under
+// scan are sorted, into their order of arrival.
+void truss_decompostion(GraphStore& gs) {
   const int32_t n = gs.n;
   const int64_t M = gs.edges();
   gs.maxsup = 0;
@@ -162,31 +175,21 @@ void truss_decompostion(GraphStore& gs, uint32_t stamp_limit) {
       for (const endpoint& x : adj(gs, v))
         if (v < x.u) up.push_back(x.eid);
       std::sort(up.begin(), up.end());
-      for (int32_t e : up) rec[e].stamp = pos++;
+      for (int32_t e : up) rec[e].step = 0, rec[e].sub = pos++;
     }
   }
-  uint64_t clock = static_cast<uint64_t>(M);
 
   // Unpeeled edges, one bit each, so each level's search for its entries
   // reads the records in ascending edge order and skips peeled runs.
   const size_t words = static_cast<size_t>((M + 63) / 64);
   std::vector<uint64_t> unpeeled(words, ~uint64_t{0});
   if (M % 64) unpeeled[words - 1] = (uint64_t{1} << (M % 64)) - 1;
-  // Stamps only order edges of equal support; when the clock runs out they
-  // are renumbered by rank among the unpeeled edges, keeping that order.
-  auto renumber = [&] {
-    std::vector<int32_t> live;
-    for (size_t w = 0; w < words; ++w)
-      for (uint64_t bits = unpeeled[w]; bits; bits &= bits - 1)
-        live.push_back(static_cast<int32_t>(w * 64 + __builtin_ctzll(bits)));
-    std::sort(live.begin(), live.end(), [&](int32_t a, int32_t b) { return rec[a].stamp < rec[b].stamp; });
-    for (size_t i = 0; i < live.size(); ++i) rec[live[i]].stamp = static_cast<uint32_t>(i);
-    clock = live.size();
-  };
 
   std::vector<int32_t> order(M);  // peel order
   size_t head = 0, tail = 0;
-  std::vector<endpoint> hits;  // (e1, e2) per live triangle of the edge peeled
+  uint32_t step = 0;
+  std::vector<endpoint> hits;   // (e1, e2) per live triangle of the edge peeled
+  std::vector<uint64_t> drops;  // (sub, edge) of the edges dropping to k
   std::vector<uint32_t> live(gs.off.begin() + 1, gs.off.end());
   std::vector<uint32_t> dead(n, 0);
   while (tail < static_cast<size_t>(M)) {
@@ -201,32 +204,46 @@ void truss_decompostion(GraphStore& gs, uint32_t stamp_limit) {
         if (s == k) order[tail++] = e;
       }
     std::sort(order.begin() + start, order.begin() + tail,
-              [&](int32_t a, int32_t b) { return rec[a].stamp < rec[b].stamp; });
+              [&](int32_t a, int32_t b) { return stamp(rec[a]) < stamp(rec[b]); });
     gs.maxtruss = k + 2;
     while (head < tail) {
+      // The queue is known ahead: fetch the records the next edges will need,
+      // their endpoints first, then those endpoints' list bounds and heads.
+      if (head + 16 < tail) __builtin_prefetch(&gs.eg[order[head + 16]]);
+      if (head + 8 < tail) {
+        const edge_pair p = gs.eg[order[head + 8]];
+        __builtin_prefetch(&gs.off[p.first]);
+        __builtin_prefetch(&gs.off[p.second]);
+        __builtin_prefetch(&live[p.first]);
+        __builtin_prefetch(&live[p.second]);
+      }
+      if (head + 4 < tail) {
+        const edge_pair p = gs.eg[order[head + 4]];
+        __builtin_prefetch(&gs.g[gs.off[p.first]]);
+        __builtin_prefetch(&gs.g[gs.off[p.second]]);
+      }
       const int32_t e = order[head++];
+      ++step;
       unpeeled[e >> 6] &= ~(uint64_t{1} << (e & 63));
       const int32_t a = gs.eg[e].first, b = gs.eg[e].second;
       int32_t x = b, y = a;
       if (degree(gs, a) < degree(gs, b)) x = a, y = b;
       hits.clear();
-      common_live(gs, live, dead, x, y, hits);
-      // The triangles in the order of x's first-appearance list, i.e. by e1.
-      std::sort(hits.begin(), hits.end(), [](const endpoint& p, const endpoint& q) { return p.u < q.u; });
-      for (size_t i = 0; i < hits.size(); ++i) {
-        if (i + 4 < hits.size()) {
-          __builtin_prefetch(&rec[hits[i + 4].u]);
-          __builtin_prefetch(&rec[hits[i + 4].eid]);
-        }
-        for (const int32_t f : {hits[i].eid, hits[i].u}) {  // e2, then e1
+      common_live(gs, live, dead, x, y, hits, rec.data());
+      drops.clear();
+      for (const endpoint& t : hits) {
+        const uint32_t sub = 2 * static_cast<uint32_t>(t.u);
+        for (const auto& [f, fs] : {std::pair{t.eid, sub}, std::pair{t.u, sub + 1}}) {  // e2, then e1
           Rec& r = rec[f];
           if (r.sup > k) {
-            if (clock >= stamp_limit) renumber();
-            r.stamp = static_cast<uint32_t>(clock++);
-            if (--r.sup == k) order[tail++] = f;
+            r.step = step;
+            r.sub = fs;
+            if (--r.sup == k) drops.push_back((static_cast<uint64_t>(fs) << 32) | static_cast<uint32_t>(f));
           }
         }
       }
+      if (drops.size() > 1) std::sort(drops.begin(), drops.end());
+      for (const uint64_t d : drops) order[tail++] = static_cast<int32_t>(d & 0xffffffffu);
     }
   }
 

@@ -1,8 +1,6 @@
 // Truss decomposition of the whole graph by bucket peeling (struct_index).
 #pragma once
 
-#include <cstdint>
-
 #include "graph/graph_store.hpp"
 
 namespace tk {
@@ -13,9 +11,5 @@ namespace tk {
 // `g`'s storage becomes `inde` (the adjacency is not needed afterwards) and
 // `sup` is released.
 void truss_decompostion(GraphStore& gs);
-
-// The same; the internal clock that orders support changes is renumbered
-// whenever it would pass `stamp_limit` (tests use small limits to exercise it).
-void truss_decompostion(GraphStore& gs, uint32_t stamp_limit);
 
 }  // namespace tk

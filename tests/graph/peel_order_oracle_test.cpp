@@ -92,17 +92,11 @@ TEST(PeelOrderOracle, IndexBytesMatchAPlainTranscription) {
       auto pairs = test::random_graph(c.n, c.p, seed);
       // repeats in the other orientation must not disturb first appearances
       for (size_t i = 0; i < pairs.size(); i += 3) pairs.push_back({pairs[i].second, pairs[i].first});
-      const std::string want = reference_index(pairs);
-      // The default clock, and one so short that the stamps ordering equal
-      // supports are renumbered every few support changes.
-      for (uint32_t stamp_limit : {UINT32_MAX, static_cast<uint32_t>(pairs.size() + 3)}) {
-        GraphStore gs;
-        ASSERT_TRUE(Readin_Graph_text(test::edge_text(pairs), "edges", gs).ok());
-        truss_decompostion(gs, stamp_limit);
-        ASSERT_TRUE(Index_Output(gs, dir.file("idx")).ok());
-        ASSERT_EQ(test::read_text(dir.file("idx")), want)
-            << "n=" << c.n << " seed=" << seed << " stamp_limit=" << stamp_limit;
-      }
+      GraphStore gs;
+      ASSERT_TRUE(Readin_Graph_text(test::edge_text(pairs), "edges", gs).ok());
+      truss_decompostion(gs);
+      ASSERT_TRUE(Index_Output(gs, dir.file("idx")).ok());
+      ASSERT_EQ(test::read_text(dir.file("idx")), reference_index(pairs)) << "n=" << c.n << " seed=" << seed;
     }
 }
 
