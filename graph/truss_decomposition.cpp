@@ -120,7 +120,7 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
     }
     if (b < be && b->u == z) {
       if (b->eid >= 0) {
-        // the records of both edges are read once the hits are sorted
+        // the records of both edges are read right after the walk
         __builtin_prefetch(rec + b->eid);
         __builtin_prefetch(rec + (w - 1)->eid);
         if (s == x)
