@@ -10,7 +10,7 @@ set -euo pipefail
 
 usage() {
   cat <<'EOF'
-usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS]
+usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS] [--baseline REVISION]
 
   --quick      only the 1M-edge graph (default: the 1M- and the 10M-edge graph)
   --keep       keep the generated data in bench/data/ (removed at the end otherwise)
@@ -19,6 +19,9 @@ usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS]
                attr_query method runs the first query, then the first 5, then all 100,
                and is reported on the largest of these that it can finish within S
                (judged from the one before; a shorter prefix is marked in the table)
+  --baseline R also builds struct_index as of git revision R (bench/build-base) and
+               runs it on the same graphs right after the current one: its times,
+               the ratio, and whether the two structure indexes are identical
 
 Graphs: R-MAT, hub-heavy (a=0.57 b=0.19 c=0.19), seed 1, 1,000,000 and 10,000,000
 distinct edges. Keyword files: 10 keywords per vertex on average over 100,000 ids,
@@ -28,7 +31,7 @@ whole process, from /usr/bin/time when present.
 EOF
 }
 
-quick=0 keep=0 limit=1800
+quick=0 keep=0 limit=1800 baseline=""
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1 ;;
@@ -36,6 +39,10 @@ while [ $# -gt 0 ]; do
     --timeout)
       [ $# -ge 2 ] || { usage >&2; exit 2; }
       limit=$2
+      shift ;;
+    --baseline)
+      [ $# -ge 2 ] || { usage >&2; exit 2; }
+      baseline=$2
       shift ;;
     -h | --help) usage; exit 0 ;;
     *) echo "bench/run.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
@@ -130,6 +137,17 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF >"$build/
 cmake --build "$build" -j 2 --target struct_index attr_index attr_query query_stages gen_graph gen_keywords gen_queries \
   >"$build/build.log" 2>&1 || { tail -n 30 "$build/build.log" >&2; exit 1; }
 g++ -O2 -std=c++17 -o "$build/summarize" "$bench/summarize.cpp"
+if [ -n "$baseline" ]; then
+  base_rev=$(git -C "$root" rev-parse --short --verify "$baseline^{commit}") ||
+    { echo "bench/run.sh: '$baseline' is not a revision of $root" >&2; exit 2; }
+  base_src=$tmp/base-src base_build=$bench/build-base
+  say "building struct_index as of $base_rev in $base_build"
+  mkdir -p "$base_src" "$base_build"
+  git -C "$root" archive "$base_rev" | tar -x -C "$base_src"
+  { cmake -S "$base_src" -B "$base_build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF &&
+    cmake --build "$base_build" -j 2 --target struct_index; } >"$base_build/build.log" 2>&1 ||
+    { tail -n 30 "$base_build/build.log" >&2; exit 1; }
+fi
 have_tri=0
 if [ -f "$yard/tri_lb.cpp" ] && g++ -O3 -std=c++17 -o "$build/tri_lb" "$yard/tri_lb.cpp" 2>"$build/tri_lb.log"; then
   have_tri=1
@@ -216,6 +234,21 @@ for graph in "${graphs[@]}"; do
   nedges=$((m2 / 2))
   bpe=$(awk -v k="$si_peak" -v e="$nedges" 'BEGIN { printf "%.1f", k * 1024 / e }')
 
+  base_row=""
+  if [ -n "$baseline" ]; then
+    say "$name: struct_index as of $base_rev"
+    timed "$G.base.log" "$base_build/struct_index" "$G.txt" "$G.base.idx"
+    if [ "$RC" -eq 0 ]; then
+      if cmp -s "$G.idx" "$G.base.idx"; then same="identical structure index"; else same="STRUCTURE INDEX DIFFERS"; fi
+      base_row=$(printf "%-16s %9s %9s %9s  %s; current wall / this wall %s" "@$base_rev" "$WALL" "$CPU" \
+        "$(mb "$PEAK_KB")" "$same" "$(ratio "$si_wall" "$WALL")")
+    else
+      fail_note "struct_index as of $base_rev" "$G.base.log"
+      base_row=$(printf "%-16s %9s %9s %9s  %s" "@$base_rev" "$WALL" "$CPU" "$(mb "$PEAK_KB")" "$(why)")
+    fi
+    rm -f "$G.base.idx"
+  fi
+
   tri_wall=- tri_cpu=- tri_peak=0 tri_read=0 tri_sup=0 triangles=""
   if [ "$have_tri" -eq 1 ]; then
     say "$name: tri_lb"
@@ -288,6 +321,7 @@ for graph in "${graphs[@]}"; do
   report+=("$(printf "%-16s %9s %9s %9s  %s" run wall_s cpu_s peak_MB notes)")
   report+=("$(printf "%-16s %9s %9s %9s  %s B/edge; reports %s s (decomposition and writing)" struct_index \
     "$si_wall" "$si_cpu" "$(mb "$si_peak")" "$bpe" "$si_own")")
+  [ -z "$base_row" ] || report+=("$base_row")
   report+=("$ig_row")
   if [ "$have_tri" -eq 1 ]; then
     report+=("$(printf "%-16s %9s %9s %9s  read_s %s, support_s %s" tri_lb "$tri_wall" "$tri_cpu" "$(mb "$tri_peak")" \
