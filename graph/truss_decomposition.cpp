@@ -1,7 +1,7 @@
 #include "graph/truss_decomposition.hpp"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 
 namespace tk {
 
@@ -258,6 +258,7 @@ void truss_decompostion(GraphStore& gs) {
     gs.inde[pos[a]++] = endpoint{b, t};
     gs.inde[pos[b]++] = endpoint{a, t};
   }
+  // The peel order has served; its storage becomes the trussness table.
   for (int64_t e = 0; e < M; ++e) order[e] = rec[e].sup + 2;
   gs.truss = std::move(order);
 }
