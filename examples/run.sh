@@ -20,7 +20,7 @@ mkdir -p "$out"
 
 echo "building in $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target struct_index attr_index attr_query evaluate community_dot -j2 >/dev/null
+cmake --build "$build" --target struct_index attr_index attr_query evaluate community_dot -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
 
 # A program's console lines go to a log, shown only when it fails.
 quiet() { "$@" >"$out/console.txt" 2>&1 || { cat "$out/console.txt"; exit 1; }; }

@@ -1,0 +1,18 @@
+# Installs the build into PREFIX and runs every installed program's --version.
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
+                RESULT_VARIABLE rc OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${rc})")
+endif()
+foreach(program struct_index attr_index attr_query gen_graph evaluate community_dot)
+  set(exe "${PREFIX}/bin/${program}")
+  if(NOT EXISTS "${exe}")
+    message(FATAL_ERROR "${exe} was not installed")
+  endif()
+  execute_process(COMMAND "${exe}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR out STREQUAL "")
+    message(FATAL_ERROR "${exe} --version: exit ${rc}, output '${out}${err}'")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
