@@ -114,6 +114,16 @@ OutFile::~OutFile() { discard(); }
 Status OutFile::open(const std::string& path) {
   discard();
   path_ = path;
+  to_stdout_ = path == "-";
+  if (to_stdout_) {
+    // Lines the program already printed through stdio come first.
+    std::fflush(stdout);
+    fd_ = 1;
+    buf_ = new char[kBuf];
+    len_ = 0;
+    failed_ = false;
+    return {};
+  }
   static std::atomic<unsigned> counter{0};
   tmp_ = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -164,7 +174,7 @@ void OutFile::put_fixed(double v, int precision) { put(format_fixed(v, precision
 Status OutFile::commit() {
   if (fd_ < 0) return Status::fail(path_ + ": not open");
   flush_buffer();
-  if (!failed_ && ::close(fd_) != 0) {
+  if (!failed_ && !to_stdout_ && ::close(fd_) != 0) {
     failed_ = true;
     errno_ = errno;
   }
@@ -172,10 +182,12 @@ Status OutFile::commit() {
   delete[] buf_;
   buf_ = nullptr;
   if (failed_) {
-    ::unlink(tmp_.c_str());
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
     tmp_.clear();
-    return Status::fail(path_ + ": cannot write: " + std::strerror(errno_));
+    return Status::fail((to_stdout_ ? std::string("standard output") : path_) + ": cannot write: " +
+                        std::strerror(errno_));
   }
+  if (to_stdout_) return {};
   if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
     int e = errno;
     ::unlink(tmp_.c_str());
@@ -187,7 +199,7 @@ Status OutFile::commit() {
 }
 
 void OutFile::discard() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && !to_stdout_) ::close(fd_);
   fd_ = -1;
   if (!tmp_.empty()) ::unlink(tmp_.c_str());
   tmp_.clear();

@@ -61,7 +61,9 @@ class IntReader {
 
 // Buffered writer to `path`, written as a temporary file in the same folder
 // and renamed into place by commit(), so a failed run never leaves a
-// truncated file behind or destroys an older one.
+// truncated file behind or destroys an older one. The path "-" writes to
+// standard output directly: there is nothing to rename, and a pipe reader
+// sees the bytes as they are flushed.
 class OutFile {
  public:
   OutFile() = default;
@@ -89,6 +91,7 @@ class OutFile {
   char* buf_ = nullptr;
   size_t len_ = 0;
   bool failed_ = false;
+  bool to_stdout_ = false;
   int errno_ = 0;
 };
 
