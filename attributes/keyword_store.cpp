@@ -1,25 +1,34 @@
 #include "attributes/keyword_store.hpp"
 
 #include <climits>
-#include <cstdio>
 
 namespace tk {
 
-Status Readin_keyword(const std::string& path, const GraphStore& gs, KeywordStore& ks, KeywordReader who,
-                      bool& out_of_bound) {
-  out_of_bound = false;
+Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks,
+                      KeywordsFound& found) {
+  found = KeywordsFound{};
   std::string text;
   Status st = read_file(path, text);
   if (!st.ok()) return st;
-  return Readin_keyword_text(text, path, gs, ks, who, out_of_bound);
+  return Readin_keyword_text(text, path, gs, limit, ks, found);
 }
 
-Status Readin_keyword_text(std::string_view text, const std::string& name, const GraphStore& gs, KeywordStore& ks,
-                           KeywordReader who, bool& out_of_bound) {
-  out_of_bound = false;
+Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks) {
+  KeywordsFound found;
+  return Readin_keyword(path, gs, limit, ks, found);
+}
+
+Status Readin_keyword_text(std::string_view text, const std::string& name, const GraphStore& gs, int32_t limit,
+                           KeywordStore& ks) {
+  KeywordsFound found;
+  return Readin_keyword_text(text, name, gs, limit, ks, found);
+}
+
+Status Readin_keyword_text(std::string_view text, const std::string& name, const GraphStore& gs, int32_t limit,
+                           KeywordStore& ks, KeywordsFound& found) {
+  found = KeywordsFound{};
+  found.read = true;
   ks = KeywordStore{};
-  const int32_t limit = keyword_limit(who);
-  if (who == KeywordReader::kAttrQuery) std::puts("Maximum Keyword ID: 1500000.");
 
   // The records as (vertex, keyword) in file order; both tables are then
   // built from them by counting sort, so no list ever grows in place.
@@ -36,8 +45,7 @@ Status Readin_keyword_text(std::string_view text, const std::string& name, const
       for (int64_t j = 0; j < c; ++j) {
         if (rd.next_in(x, INT64_MIN, INT64_MAX, "keyword id", st, false) != IntReader::kInt) return st;
         if (x < 0 || x > limit) {
-          if (who == KeywordReader::kAttrIndex) std::puts("Y out of bound.");
-          out_of_bound = true;
+          found.out_of_bound = true;
           return Status::fail(rd.where() + "keyword id " + std::to_string(x) + " is out of range 0.." +
                               std::to_string(limit));
         }
@@ -73,7 +81,6 @@ Status Readin_keyword_text(std::string_view text, const std::string& name, const
       for (uint32_t i = ks.kwnode_off[x]; i < ks.kwnode_off[x + 1]; ++i)
         ks.kw[pos[ks.kwnode[i]]++] = static_cast<int32_t>(x);
   }
-  if (who == KeywordReader::kAttrQuery) std::puts("Finish: Load Keywords.");
   return {};
 }
 

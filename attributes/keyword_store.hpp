@@ -12,9 +12,10 @@
 
 namespace tk {
 
-// attr_index accepts keyword ids 0..1000000, attr_query 0..1500000.
-enum class KeywordReader { kAttrIndex, kAttrQuery };
-inline int32_t keyword_limit(KeywordReader who) { return who == KeywordReader::kAttrIndex ? 1000000 : 1500000; }
+// The largest keyword id accepted when building the attribute index, and
+// when answering queries: the per-keyword lists are sized by it.
+inline constexpr int32_t kIndexKeywordLimit = 1000000;
+inline constexpr int32_t kQueryKeywordLimit = 1500000;
 
 struct KeywordStore {
   int32_t kwn = 0;                 // largest keyword id read (0 when none)
@@ -32,14 +33,23 @@ inline std::span<const int32_t> kwnode_of(const KeywordStore& ks, int32_t x) {
   return {ks.kwnode.data() + ks.kwnode_off[x], ks.kwnode.data() + ks.kwnode_off[x + 1]};
 }
 
+// What a load found, for the program to report.
+struct KeywordsFound {
+  bool read = false;          // the file's text was read (parsing began)
+  bool out_of_bound = false;  // a keyword id outside 0..limit ended the load
+};
+
 // Reads the keyword file (R, then R records "v c k1 .. kc") for a graph of
-// gs.n vertices. attr_query prints "Maximum Keyword ID: 1500000." first and
-// "Finish: Load Keywords." last. A keyword id outside the accepted range sets
-// `out_of_bound` and fails (attr_index prints "Y out of bound." first);
-// the caller then ends with status 1.
-Status Readin_keyword(const std::string& path, const GraphStore& gs, KeywordStore& ks, KeywordReader who,
-                      bool& out_of_bound);
-Status Readin_keyword_text(std::string_view text, const std::string& name, const GraphStore& gs, KeywordStore& ks,
-                           KeywordReader who, bool& out_of_bound);
+// gs.n vertices, with keyword ids 0..limit (kwnode gets limit+1 lists).
+// Prints nothing. A keyword id outside the range sets `out_of_bound` and
+// fails; the caller then ends with status 1.
+Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks,
+                      KeywordsFound& found);
+Status Readin_keyword_text(std::string_view text, const std::string& name, const GraphStore& gs, int32_t limit,
+                           KeywordStore& ks, KeywordsFound& found);
+// The same for a caller with nothing to report.
+Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks);
+Status Readin_keyword_text(std::string_view text, const std::string& name, const GraphStore& gs, int32_t limit,
+                           KeywordStore& ks);
 
 }  // namespace tk

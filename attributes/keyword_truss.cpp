@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "attributes/attr_index.hpp"
+#include "attributes/keyword_truss.hpp"
 
 namespace tk {
 
@@ -197,92 +197,6 @@ void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t 
   }
 
   for (int32_t v : w.verts) lid[v] = -1;
-}
-
-namespace {
-
-// Per edge, the number of keywords its two endpoints share, each counted once:
-// the size of the edge's run in attr_truss, known before any keyword is done.
-void size_runs(const GraphStore& gs, const KeywordStore& ks, AttrTruss& at) {
-  const size_t edges = static_cast<size_t>(gs.edges());
-  at.off.assign(edges + 1, 0);
-  for (size_t e = 0; e < edges; ++e) {
-    const std::span<const int32_t> a = kw_of(ks, gs.eg[e].first), b = kw_of(ks, gs.eg[e].second);
-    uint32_t c = 0;
-    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
-      if (a[i] < b[j]) {
-        ++i;
-      } else if (b[j] < a[i]) {
-        ++j;
-      } else {
-        ++c;
-        const int32_t x = a[i];
-        while (i < a.size() && a[i] == x) ++i;
-        while (j < b.size() && b[j] == x) ++j;
-      }
-    }
-    at.off[e + 1] = at.off[e] + c;
-  }
-  at.items.resize(at.off[edges]);
-}
-
-Status write_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss* at) {
-  OutFile out;
-  Status st = out.open(path);
-  if (!st.ok()) return st;
-  KeywordTrussWork w;
-  allocate_keyword_truss_work(gs, w);
-  // Keywords come in increasing order, so each edge's run fills in keyword
-  // order through its start offset, which ends up at the next run's start.
-  if (at) size_runs(gs, ks, *at);
-
-  out.put_int(ks.kwn);
-  out.put('\n');
-  for (int32_t x = 0; x <= ks.kwn; ++x) {
-    const std::span<const int32_t> nodes = kwnode_of(ks, x);
-    if (nodes.empty()) continue;
-    keyword_truss_decompostion(gs, ks, x, w);
-    out.put_int(x);
-    out.put(' ');
-    out.put_int(static_cast<int64_t>(nodes.size()));
-    out.put('\n');
-    for (size_t i = 0; i < nodes.size(); ++i) {
-      const int32_t li = w.entry_lid[i];
-      out.put_int(nodes[i]);
-      out.put('\t');
-      for (uint32_t j = w.upoff[li + 1]; j-- > w.upoff[li];) {
-        out.put_int(w.up[j].u);
-        out.put(' ');
-        out.put_int(w.up[j].eid);
-        out.put('\t');
-      }
-      out.put("-1\n");
-    }
-    if (at)
-      for (size_t li = 0; li < w.verts.size(); ++li)
-        for (uint32_t j = w.upoff[li]; j < w.upoff[li + 1]; ++j)
-          at->items[at->off[find_edge(gs, w.verts[li], w.up[j].u)]++] = keyword_truss{x, w.up[j].eid};
-  }
-  st = out.commit();
-  if (!st.ok()) return st;
-  if (at) {
-    for (size_t e = at->off.size() - 1; e > 0; --e) at->off[e] = at->off[e - 1];
-    at->off[0] = 0;
-  }
-  return {};
-}
-
-}  // namespace
-
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at) {
-  at = AttrTruss{};
-  Status st = write_index(gs, ks, path, &at);
-  if (!st.ok()) at = AttrTruss{};
-  return st;
-}
-
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path) {
-  return write_index(gs, ks, path, nullptr);
 }
 
 }  // namespace tk

@@ -37,11 +37,10 @@ int main(int argc, char** argv) {
   tk::KeywordStore ks;
   tk::AttrTruss at;
   std::vector<std::vector<int32_t>> Q, W;
-  bool oob = false;
-  // The loaders' console lines go to standard output; the figures to standard error.
-  timed("index", [&] { return tk::Readin_index(args[0], gs, tk::IndexReader::kAttrQuery); });
-  timed("keywords", [&] { return tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrQuery, oob); });
-  timed("attr_index", [&] { return tk::Read_AttrIndex(args[4], gs, at, tk::AttrReader::kAttrQuery); });
+  // The figures go to standard error.
+  timed("index", [&] { return tk::Readin_index(args[0], gs); });
+  timed("keywords", [&] { return tk::Readin_keyword(args[1], gs, tk::kQueryKeywordLimit, ks); });
+  timed("attr_index", [&] { return tk::Read_AttrIndex(args[4], gs, at); });
   timed("queries", [&] { return tk::Readin_query(args[2], Q, W); });
 
   tk::QueryState qs(gs, ks, at);

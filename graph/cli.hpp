@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "graph/textio.hpp"
@@ -61,16 +62,20 @@ class Progress {
   std::thread watcher_;
 };
 
+// Runs one step of a program under a progress line and returns its Status
+// unchecked, for a program that prints what a load found before it reports
+// the load's failure. `f` returns a Status.
+template <class F>
+Status attempt(const ProgramInfo& info, const char* phase, F&& f) {
+  Progress p(info, phase);
+  return f();
+}
+
 // Runs one step of a program under a progress line, then ends the program
-// with status 1 when the step failed. `f` returns a Status.
+// with status 1 when the step failed.
 template <class F>
 void step(const ProgramInfo& info, const char* phase, F&& f) {
-  Status st;
-  {
-    Progress p(info, phase);
-    st = f();
-  }
-  check(info, st);
+  check(info, attempt(info, phase, std::forward<F>(f)));
 }
 
 }  // namespace tk

@@ -1,7 +1,8 @@
 #include "graph/structure_index.hpp"
 
+#include "graph/adjacency_line.hpp"
+
 #include <climits>
-#include <cstdio>
 
 namespace tk {
 
@@ -19,30 +20,32 @@ Status Index_Output(const GraphStore& gs, const std::string& path) {
   out.put(' ');
   out.put_int(gs.maxtruss);
   out.put('\n');
-  for (int32_t v = 0; v < gs.n; ++v) {
-    const uint32_t b = gs.off[v], e = gs.off[v + 1];
-    if (b == e) continue;
-    out.put_int(v);
-    out.put('\t');
-    for (uint32_t j = e; j-- > b;) {
-      out.put_int(gs.inde[j].u);
-      out.put(' ');
-      out.put_int(gs.inde[j].eid);
-      out.put('\t');
-    }
-    out.put("-1\n");
-  }
+  for (int32_t v = 0; v < gs.n; ++v)
+    if (gs.off[v] != gs.off[v + 1])
+      put_adjacency_line(out, v, {gs.inde.data() + gs.off[v], gs.inde.data() + gs.off[v + 1]});
   return out.commit();
 }
 
-Status Readin_index(const std::string& path, GraphStore& gs, IndexReader who) {
+Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found) {
+  found = IndexFound{};
   std::string text;
   Status st = read_file(path, text);
   if (!st.ok()) return st;
-  return Readin_index_text(text, path, gs, who);
+  return Readin_index_text(text, path, gs, found);
 }
 
-Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexReader who) {
+Status Readin_index(const std::string& path, GraphStore& gs) {
+  IndexFound found;
+  return Readin_index(path, gs, found);
+}
+
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs) {
+  IndexFound found;
+  return Readin_index_text(text, name, gs, found);
+}
+
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found) {
+  found = IndexFound{};
   gs = GraphStore{};
   Status st;
   int64_t hdr[5];
@@ -53,7 +56,9 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
       if (rd.next_in(hdr[i], 0, i == 0 ? INT32_MAX - 1 : INT32_MAX, what[i], st, false) != IntReader::kInt)
         return st;
   }
-  if (who == IndexReader::kAttrQuery) std::printf("n=%d m=%d \n", static_cast<int>(hdr[0]), static_cast<int>(hdr[1] / 2));
+  found.header = true;
+  found.maxid = static_cast<int32_t>(hdr[0]);
+  found.header_edges = hdr[1] / 2;
   gs.n = static_cast<int32_t>(hdr[0] + 1);
   gs.m = hdr[1];
   gs.dmax = static_cast<int32_t>(hdr[2]);
@@ -110,10 +115,7 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
     }
   }
   const int64_t read = static_cast<int64_t>(gs.eg.size());
-  if (who == IndexReader::kAttrIndex)
-    std::puts(read == cap ? "Completed Index." : "****Index_ERROR.****");
-  else if (read == cap)
-    std::puts("Finish: Load Index.");
+  found.edges = read;
   gs.m = 2 * read;
   gs.eg.shrink_to_fit();
   gs.truss.shrink_to_fit();

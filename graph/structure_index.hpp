@@ -12,16 +12,25 @@ namespace tk {
 // edges: "v\t" then its `inde` entries from last to first as "u t\t", then "-1".
 Status Index_Output(const GraphStore& gs, const std::string& path);
 
-// Which program loads the index: the two print different console lines.
-enum class IndexReader { kAttrIndex, kAttrQuery };
+// What a load found, for the program to report: the header (once it has been
+// read, also when the body is then refused) and the edges of the body.
+struct IndexFound {
+  bool header = false;        // the five header values were read
+  int32_t maxid = 0;          // the header's largest vertex id
+  int64_t header_edges = 0;   // the header's m / 2
+  int64_t edges = 0;          // distinct edges in the body
+  bool complete() const { return header && edges == header_edges; }
+};
 
 // Loads a structure index into `gs` (n, m, dmax, maxsup, maxtruss, g, eset,
 // eg, truss; sup allocated). Edge ids follow first appearance in the file.
-// Prints "Completed Index." / "****Index_ERROR.****" (attr_index) or
-// "n=%d m=%d " and "Finish: Load Index." (attr_query) on standard output.
-// A body with fewer edges than the header announces is kept (and m becomes
-// twice the edges read); malformed input is refused with a message.
-Status Readin_index(const std::string& path, GraphStore& gs, IndexReader who);
-Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexReader who);
+// Prints nothing. A body with fewer edges than the header announces is kept
+// (m becomes twice the edges read; `found` tells); malformed input is
+// refused with a message.
+Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found);
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found);
+// The same for a caller with nothing to report.
+Status Readin_index(const std::string& path, GraphStore& gs);
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs);
 
 }  // namespace tk

@@ -25,21 +25,44 @@ static const tk::ProgramInfo kInfo{
     "2 on a wrong command line.\n",
     3};
 
+static constexpr int32_t kKeywordLimit = tk::kIndexKeywordLimit;
+
+// The loaders print nothing; the program's console lines are printed here
+// from what they found, in the order of the loads.
+static void load_index(const std::string& path, tk::GraphStore& gs) {
+  tk::IndexFound found;
+  tk::step(kInfo, "loading the structure index", [&] { return tk::Readin_index(path, gs, found); });
+  std::puts(found.complete() ? "Completed Index." : "****Index_ERROR.****");
+}
+
+static void load_keywords(const std::string& path, const tk::GraphStore& gs, tk::KeywordStore& ks) {
+  tk::KeywordsFound found;
+  tk::Status st = tk::attempt(kInfo, "loading the keywords",
+                              [&] { return tk::Readin_keyword(path, gs, kKeywordLimit, ks, found); });
+  if (found.out_of_bound) std::puts("Y out of bound.");
+  tk::check(kInfo, st);
+}
+
+// Reads the index just written back, as the query program will.
+static void read_back(const std::string& path, const tk::GraphStore& gs) {
+  tk::AttrTruss attr_truss;
+  tk::AttrIndexFound found;
+  tk::Status st = tk::attempt(kInfo, "reading the attribute index back",
+                              [&] { return tk::Read_AttrIndex(path, gs, attr_truss, found); });
+  for (int64_t i = 0; i < found.skipped; ++i) std::puts("Non Existing Attribute Edges.");
+  tk::check(kInfo, st);
+}
+
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   tk::GraphStore gs;
-  tk::step(kInfo, "loading the structure index",
-           [&] { return tk::Readin_index(args[0], gs, tk::IndexReader::kAttrIndex); });
+  load_index(args[0], gs);
   tk::KeywordStore ks;
-  bool out_of_bound = false;
-  tk::step(kInfo, "loading the keywords",
-           [&] { return tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrIndex, out_of_bound); });
+  load_keywords(args[1], gs, ks);
   std::clock_t t0 = std::clock();
   tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, args[2]); });
   ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text
-  tk::AttrTruss attr_truss;
-  tk::step(kInfo, "reading the attribute index back",
-           [&] { return tk::Read_AttrIndex(args[2], gs, attr_truss, tk::AttrReader::kAttrIndex); });
+  read_back(args[2], gs);
   std::printf("Finish: Attribute-Index-Construction.\nRunning Time=%s s\n",
               tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;

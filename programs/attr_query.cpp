@@ -29,6 +29,33 @@ static const tk::ProgramInfo kInfo{
     "malformed input, 2 on a wrong command line.\n",
     7};
 
+static constexpr int32_t kKeywordLimit = tk::kQueryKeywordLimit;
+
+// The loaders print nothing; the program's console lines are printed here
+// from what they found, in the order of the loads.
+static void load_index(const std::string& path, tk::GraphStore& gs) {
+  tk::IndexFound found;
+  tk::Status st = tk::attempt(kInfo, "loading the structure index", [&] { return tk::Readin_index(path, gs, found); });
+  if (found.header) std::printf("n=%d m=%d \n", found.maxid, static_cast<int>(found.header_edges));
+  tk::check(kInfo, st);
+  if (found.complete()) std::puts("Finish: Load Index.");
+}
+
+static void load_keywords(const std::string& path, const tk::GraphStore& gs, tk::KeywordStore& ks) {
+  tk::KeywordsFound found;
+  tk::Status st =
+      tk::attempt(kInfo, "loading the keywords", [&] { return tk::Readin_keyword(path, gs, kKeywordLimit, ks, found); });
+  if (found.read) std::printf("Maximum Keyword ID: %d.\n", kKeywordLimit);
+  tk::check(kInfo, st);
+  std::puts("Finish: Load Keywords.");
+}
+
+static void load_queries(const std::string& path, std::vector<std::vector<int32_t>>& Q,
+                         std::vector<std::vector<int32_t>>& W) {
+  tk::step(kInfo, "loading the queries", [&] { return tk::Readin_query(path, Q, W); });
+  std::puts("Finish: Load Queries.");
+}
+
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   tk::Method method;
@@ -39,17 +66,13 @@ int main(int argc, char** argv) {
   }
 
   tk::GraphStore gs;
-  tk::step(kInfo, "loading the structure index",
-           [&] { return tk::Readin_index(args[0], gs, tk::IndexReader::kAttrQuery); });
+  load_index(args[0], gs);
   tk::KeywordStore ks;
-  bool out_of_bound = false;
-  tk::step(kInfo, "loading the keywords",
-           [&] { return tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrQuery, out_of_bound); });
+  load_keywords(args[1], gs, ks);
   tk::AttrTruss attr_truss;
-  tk::step(kInfo, "loading the attribute index",
-           [&] { return tk::Read_AttrIndex(args[6], gs, attr_truss, tk::AttrReader::kAttrQuery); });
+  tk::step(kInfo, "loading the attribute index", [&] { return tk::Read_AttrIndex(args[6], gs, attr_truss); });
   std::vector<std::vector<int32_t>> Q, W;
-  tk::step(kInfo, "loading the queries", [&] { return tk::Readin_query(args[2], Q, W); });
+  load_queries(args[2], Q, W);
 
   tk::QueryState qs(gs, ks, attr_truss);
   std::clock_t t0 = std::clock();

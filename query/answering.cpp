@@ -28,7 +28,7 @@ std::string unanswerable(const QueryState& qs, const std::vector<int32_t>& Q, co
   for (int32_t v : Q)
     if (v < 0 || v >= qs.gs.n)
       return "vertex " + std::to_string(v) + " is outside 0.." + std::to_string(qs.gs.n - 1);
-  const int32_t limit = keyword_limit(KeywordReader::kAttrQuery);
+  const int32_t limit = kQueryKeywordLimit;
   for (int32_t w : W)
     if (w < 0 || w > limit) return "keyword " + std::to_string(w) + " is outside 0.." + std::to_string(limit);
   return "";

@@ -1,7 +1,6 @@
 #include "query/query_file.hpp"
 
 #include <climits>
-#include <cstdio>
 
 namespace tk {
 
@@ -91,7 +90,6 @@ Status Readin_query_text(std::string_view text, const std::string& name, std::ve
     Q.push_back(std::move(q_read[i]));
     W.push_back(std::move(w_read[i]));
   }
-  std::puts("Finish: Load Queries.");
   return {};
 }
 

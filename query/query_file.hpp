@@ -8,7 +8,7 @@
 
 namespace tk {
 
-// Appends the queries to Q and W and prints "Finish: Load Queries.". A file
+// Appends the queries to Q and W; prints nothing. A file
 // that ends before a query's "qn kwn" stops reading there; one that ends
 // inside a query, or a token that is not an integer, is refused with a
 // message naming the query.

@@ -176,13 +176,9 @@ int main(int argc, char** argv) {
   tk::GraphStore gs;
   tk::KeywordStore ks;
   std::vector<std::vector<int32_t>> Q, W, communities;
-  {
-    tk::tools::BannersToStderr quiet;
-    tk::check(kInfo, tk::Readin_index(args[0], gs, tk::IndexReader::kAttrIndex));
-    bool out_of_bound = false;
-    tk::check(kInfo, tk::Readin_keyword(args[1], gs, ks, tk::KeywordReader::kAttrQuery, out_of_bound));
-    tk::check(kInfo, tk::Readin_query(args[2], Q, W));
-  }
+  tk::check(kInfo, tk::Readin_index(args[0], gs));
+  tk::check(kInfo, tk::Readin_keyword(args[1], gs, tk::kQueryKeywordLimit, ks));
+  tk::check(kInfo, tk::Readin_query(args[2], Q, W));
   tk::check(kInfo, tk::tools::read_communities(args[3], communities));
   int64_t number = 0;
   tk::IntReader nr(args[4], "QUERY");

@@ -133,10 +133,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::vector<int32_t>> planted, Q, W;
   tk::check(kInfo, tk::tools::read_planted(args[0], planted));
-  {
-    tk::tools::BannersToStderr quiet;
-    tk::check(kInfo, tk::Readin_query(args[1], Q, W));
-  }
+  tk::check(kInfo, tk::Readin_query(args[1], Q, W));
   std::vector<int32_t> truth;
   if (planted.empty()) tk::fail(kInfo, tk::Status::fail(args[0] + ": no planted community"));
   tk::check(kInfo, tk::tools::read_ints(args[2], 0, static_cast<int64_t>(planted.size()) - 1, "planted community",
@@ -168,11 +165,7 @@ int main(int argc, char** argv) {
   tk::GraphStore range;
   range.n = max_id + 1;
   tk::KeywordStore ks;
-  bool out_of_bound = false;
-  {
-    tk::tools::BannersToStderr quiet;
-    tk::check(kInfo, tk::Readin_keyword(args[3], range, ks, tk::KeywordReader::kAttrQuery, out_of_bound));
-  }
+  tk::check(kInfo, tk::Readin_keyword(args[3], range, tk::kQueryKeywordLimit, ks));
 
   std::vector<std::vector<Figures>> fig(runs.size(), std::vector<Figures>(Q.size()));
   for (size_t r = 0; r < runs.size(); ++r)

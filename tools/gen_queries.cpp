@@ -1,7 +1,5 @@
 // gen_queries (--index INDEX | --graph EDGELIST) --keywords FILE [options]:
 // a deterministic query file of small queries inside dense regions.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -56,21 +54,6 @@ struct Near {
   std::span<const tk::endpoint> of(int32_t v) const { return {nb.data() + off[v], nb.data() + off[v + 1]}; }
 };
 
-// The loaders report on standard output, which may be carrying the queries.
-template <class F>
-tk::Status quietly(F load) {
-  std::fflush(stdout);
-  const int saved = ::dup(1);
-  if (saved >= 0) ::dup2(2, 1);
-  tk::Status st = load();
-  std::fflush(stdout);
-  if (saved >= 0) {
-    ::dup2(saved, 1);
-    ::close(saved);
-  }
-  return st;
-}
-
 bool contains(const std::vector<int32_t>& xs, int32_t x) { return std::find(xs.begin(), xs.end(), x) != xs.end(); }
 
 }  // namespace
@@ -94,21 +77,18 @@ int main(int argc, char** argv) {
   tk::GraphStore gs;
   Near near;
   if (!index.empty()) {
-    tk::check(kInfo, quietly([&] { return tk::Readin_index(index, gs, tk::IndexReader::kAttrIndex); }));
+    tk::check(kInfo, tk::Readin_index(index, gs));
     near.off = gs.off;
     near.nb.resize(gs.g.size());
     for (size_t i = 0; i < gs.g.size(); ++i) near.nb[i] = tk::endpoint{gs.g[i].u, gs.truss[gs.g[i].eid]};
   } else {
-    tk::check(kInfo, quietly([&] { return tk::Readin_Graph(graph, gs); }));
+    tk::check(kInfo, tk::Readin_Graph(graph, gs));
     tk::truss_decompostion(gs);
     near.off = gs.off;
     near.nb = std::move(gs.inde);
   }
   tk::KeywordStore ks;
-  bool out_of_bound = false;
-  tk::check(kInfo, quietly([&] {
-              return tk::Readin_keyword(keywords, gs, ks, tk::KeywordReader::kAttrIndex, out_of_bound);
-            }));
+  tk::check(kInfo, tk::Readin_keyword(keywords, gs, tk::kIndexKeywordLimit, ks));
   const int32_t n = gs.n;
 
   // Dense edges, each once (from its smaller endpoint), in loader order.

@@ -3,8 +3,6 @@
 // toolkit's one integer reader.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -112,21 +110,5 @@ inline Status read_truss_levels(const std::string& path, size_t queries, std::ve
   }
   return {};
 }
-
-// The loaders print the pipeline programs' console lines; in a tool those
-// would mix with its report, so while one runs they go to standard error.
-struct BannersToStderr {
-  int saved;
-  BannersToStderr() {
-    std::fflush(stdout);
-    saved = ::dup(1);
-    ::dup2(2, 1);
-  }
-  ~BannersToStderr() {
-    std::fflush(stdout);
-    ::dup2(saved, 1);
-    ::close(saved);
-  }
-};
 
 }  // namespace tk::tools

@@ -24,12 +24,10 @@ std::string construct(GraphStore& gs, const KeywordStore& ks, AttrTruss& at) {
   return test::read_text(dir.file("attr"));
 }
 
-Status load(const std::string& text, const GraphStore& gs, AttrTruss& at, std::string* out = nullptr,
-            AttrReader who = AttrReader::kAttrIndex) {
-  testing::internal::CaptureStdout();
-  Status st = Read_AttrIndex_text(text, "attr", gs, at, who);
-  std::string printed = testing::internal::GetCapturedStdout();
-  if (out) *out = printed;
+Status load(const std::string& text, const GraphStore& gs, AttrTruss& at, AttrIndexFound* out = nullptr) {
+  AttrIndexFound found;
+  Status st = Read_AttrIndex_text(text, "attr", gs, at, found);
+  if (out) *out = found;
   return st;
 }
 
@@ -46,9 +44,10 @@ TEST(ConstructIndex, WorkedExampleFileAndLoad) {
             "2 2\n1\t3 2\t-1\n3\t-1\n");
 
   AttrTruss back;
-  std::string printed;
-  ASSERT_TRUE(load(file, gs, back, &printed).ok());
-  EXPECT_EQ(printed, "");
+  AttrIndexFound found;
+  ASSERT_TRUE(load(file, gs, back, &found).ok());
+  EXPECT_EQ(found.largest_keyword, 2);
+  EXPECT_EQ(found.skipped, 0);
   for (const AttrTruss* t : {&at, &back}) {
     for (auto [a, b] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 4}, {1, 2}, {1, 4}})
       EXPECT_EQ(attr_map(*t, gs, a, b), (Attr{{1, 3}})) << a << " " << b;
@@ -101,7 +100,7 @@ TEST(ConstructIndex, SmallKeywordSubgraphs) {
 TEST(ReadAttrIndex, RepeatsOrderSkipsAndReload) {
   GraphStore gs = test::indexed_graph(test::kCliqueAndTriangle);
   AttrTruss at;
-  std::string printed;
+  AttrIndexFound found;
 
   // Header 0 and no block: every edge empty.
   ASSERT_TRUE(load("0\n", gs, at).ok());
@@ -119,14 +118,11 @@ TEST(ReadAttrIndex, RepeatsOrderSkipsAndReload) {
   EXPECT_EQ(attr_map(at, gs, 0, 1), Attr{});
   EXPECT_EQ(attr_map(at, gs, 2, 3), (Attr{{2, 9}}));
 
-  // Pairs that are not edges ((2, 4), (3, 3)) are skipped; only attr_index says so.
+  // Pairs that are not edges ((2, 4), (3, 3)) are skipped and counted.
   const std::string skips = "1\n1 2\n2\t4 3\t3 3\t-1\n3\t3 3\t0 4\t-1\n";
-  ASSERT_TRUE(load(skips, gs, at, &printed).ok());
-  EXPECT_EQ(printed, "Non Existing Attribute Edges.\nNon Existing Attribute Edges.\n");
+  ASSERT_TRUE(load(skips, gs, at, &found).ok());
+  EXPECT_EQ(found.skipped, 2);
   EXPECT_EQ(attr_map(at, gs, 2, 3), (Attr{{1, 3}}));
-  EXPECT_EQ(attr_map(at, gs, 0, 3), (Attr{{1, 4}}));
-  ASSERT_TRUE(load(skips, gs, at, &printed, AttrReader::kAttrQuery).ok());
-  EXPECT_EQ(printed, "");
   EXPECT_EQ(attr_map(at, gs, 0, 3), (Attr{{1, 4}}));
 }
 

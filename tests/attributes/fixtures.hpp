@@ -25,20 +25,14 @@ inline GraphStore indexed_graph(const std::string& edges) {
   st = Index_Output(built, dir.file("idx"));
   EXPECT_TRUE(st.ok()) << st.error;
   GraphStore gs;
-  testing::internal::CaptureStdout();
-  st = Readin_index(dir.file("idx"), gs, IndexReader::kAttrIndex);
-  testing::internal::GetCapturedStdout();
+  st = Readin_index(dir.file("idx"), gs);
   EXPECT_TRUE(st.ok()) << st.error;
   return gs;
 }
 
-inline KeywordStore keywords(const std::string& text, const GraphStore& gs,
-                             KeywordReader who = KeywordReader::kAttrIndex) {
+inline KeywordStore keywords(const std::string& text, const GraphStore& gs, int32_t limit = kIndexKeywordLimit) {
   KeywordStore ks;
-  bool oob = false;
-  testing::internal::CaptureStdout();
-  Status st = Readin_keyword_text(text, "kw", gs, ks, who, oob);
-  testing::internal::GetCapturedStdout();
+  Status st = Readin_keyword_text(text, "kw", gs, limit, ks);
   EXPECT_TRUE(st.ok()) << st.error;
   return ks;
 }

@@ -35,29 +35,26 @@ TEST(ReadinKeyword, RecordsMergeSortAndKeepRepeats) {
 TEST(ReadinKeyword, KeywordIdLimitsOfBothPrograms) {
   GraphStore gs = vertices(3);
   struct Case {
-    KeywordReader who;
+    int32_t limit;
     const char* text;
     bool accepted;
-    const char* out;  // standard output
   } cases[] = {
-      {KeywordReader::kAttrIndex, "1\n0 1 1000000\n", true, ""},
-      {KeywordReader::kAttrIndex, "1\n0 1 1000001\n", false, "Y out of bound.\n"},
-      {KeywordReader::kAttrIndex, "1\n0 2 5 -1\n", false, "Y out of bound.\n"},
-      {KeywordReader::kAttrQuery, "1\n0 1 1500000\n", true,
-       "Maximum Keyword ID: 1500000.\nFinish: Load Keywords.\n"},
-      {KeywordReader::kAttrQuery, "1\n1 2 4 1500001\n", false, "Maximum Keyword ID: 1500000.\n"},
-      {KeywordReader::kAttrQuery, "1\n0 1 -2\n", false, "Maximum Keyword ID: 1500000.\n"},
+      {kIndexKeywordLimit, "1\n0 1 1000000\n", true},
+      {kIndexKeywordLimit, "1\n0 1 1000001\n", false},
+      {kIndexKeywordLimit, "1\n0 2 5 -1\n", false},
+      {kQueryKeywordLimit, "1\n0 1 1500000\n", true},
+      {kQueryKeywordLimit, "1\n1 2 4 1500001\n", false},
+      {kQueryKeywordLimit, "1\n0 1 -2\n", false},
   };
   for (const Case& c : cases) {
     KeywordStore ks;
-    bool oob = true;
-    testing::internal::CaptureStdout();
-    Status st = Readin_keyword_text(c.text, "kw", gs, ks, c.who, oob);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out) << c.text;
+    KeywordsFound found;
+    Status st = Readin_keyword_text(c.text, "kw", gs, c.limit, ks, found);
     EXPECT_EQ(st.ok(), c.accepted) << c.text << st.error;
-    EXPECT_EQ(oob, !c.accepted) << c.text;
+    EXPECT_TRUE(found.read);
+    EXPECT_EQ(found.out_of_bound, !c.accepted) << c.text;
     if (c.accepted) {
-      EXPECT_EQ(ks.kwn, keyword_limit(c.who));
+      EXPECT_EQ(ks.kwn, c.limit);
       EXPECT_EQ(test::as_vector(kwnode_of(ks, ks.kwn)), (std::vector<int>{0}));
     } else {
       EXPECT_NE(st.error.find("kw:2: keyword id"), std::string::npos) << st.error;
@@ -84,12 +81,10 @@ TEST(ReadinKeyword, MalformedFilesNameTheLine) {
   };
   for (const Case& c : cases) {
     KeywordStore ks;
-    bool oob = true;
-    testing::internal::CaptureStdout();
-    Status st = Readin_keyword_text(c.text, "kw", gs, ks, KeywordReader::kAttrIndex, oob);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.text;
+    KeywordsFound found;
+    Status st = Readin_keyword_text(c.text, "kw", gs, kIndexKeywordLimit, ks, found);
     ASSERT_FALSE(st.ok()) << c.text;
-    EXPECT_FALSE(oob) << c.text;
+    EXPECT_FALSE(found.out_of_bound) << c.text;
     EXPECT_NE(st.error.find(c.message), std::string::npos) << c.text << " -> " << st.error;
   }
 }

@@ -129,9 +129,9 @@ TEST(KeywordTrussOracle, TrussnessMatchesIgraphPerKeyword) {
       AttrTruss at, back;
       test::TempDir dir;
       ASSERT_TRUE(Construct_index(gs, ks, dir.file("attr"), at).ok());
-      testing::internal::CaptureStdout();
-      ASSERT_TRUE(Read_AttrIndex(dir.file("attr"), gs, back, AttrReader::kAttrIndex).ok());
-      EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+      AttrIndexFound found;
+      ASSERT_TRUE(Read_AttrIndex(dir.file("attr"), gs, back, found).ok());
+      EXPECT_EQ(found.skipped, 0);
       size_t items = 0;
       for (int32_t x = 0; x <= ks.kwn; ++x) {
         std::vector<char> carries(gs.n, 0);

@@ -59,12 +59,11 @@ void expect_igraph_trussness(const std::string& text, int n, const Pairs& edges,
 // The structure index at `path` must load back with igraph's trussness on
 // every edge of `edges`, and with no other edge.
 void expect_index_matches_igraph(const std::string& path, int n, const Pairs& edges, const std::string& what) {
-  testing::internal::CaptureStdout();
   GraphStore ld;
-  Status st = Readin_index(path, ld, IndexReader::kAttrIndex);
-  const std::string console = testing::internal::GetCapturedStdout();
+  IndexFound found;
+  Status st = Readin_index(path, ld, found);
   ASSERT_TRUE(st.ok()) << st.error;
-  EXPECT_EQ(console, "Completed Index.\n") << what;
+  EXPECT_TRUE(found.complete()) << what;
   ASSERT_EQ(ld.edges(), static_cast<int64_t>(edges.size())) << what;
   const std::vector<int> want = test::igraph_truss(n, edges);
   for (size_t i = 0; i < edges.size(); ++i) {

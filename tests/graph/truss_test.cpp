@@ -119,10 +119,13 @@ TEST(StructureIndex, WriteAndLoadTriangleWithPendant) {
   EXPECT_EQ(test::read_text(dir.file("idx")),
             "3 8 3 1 3\n0\t2 3\t1 3\t-1\n1\t2 3\t0 3\t-1\n2\t1 3\t0 3\t3 2\t-1\n3\t2 2\t-1\n");
 
-  testing::internal::CaptureStdout();
   GraphStore ld;
-  ASSERT_TRUE(Readin_index(dir.file("idx"), ld, IndexReader::kAttrIndex).ok());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Completed Index.\n");
+  IndexFound found;
+  ASSERT_TRUE(Readin_index(dir.file("idx"), ld, found).ok());
+  EXPECT_TRUE(found.complete());
+  EXPECT_EQ(found.maxid, 3);
+  EXPECT_EQ(found.header_edges, 4);
+  EXPECT_EQ(found.edges, 4);
   EXPECT_EQ(ld.n, 4);
   EXPECT_EQ(ld.eg[0].first, 0);
   EXPECT_EQ(ld.eg[0].second, 2);
@@ -134,26 +137,21 @@ TEST(StructureIndex, WriteAndLoadTriangleWithPendant) {
   for (const endpoint& x : adj(ld, 2)) g2.emplace_back(x.u, x.eid);
   EXPECT_EQ(g2, (std::vector<std::pair<int, int>>{{1, 2}, {0, 0}, {3, 3}}));
   EXPECT_EQ(find_edge(ld, 3, 2), 3);
-
-  testing::internal::CaptureStdout();
-  GraphStore q;
-  ASSERT_TRUE(Readin_index(dir.file("idx"), q, IndexReader::kAttrQuery).ok());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "n=3 m=4 \nFinish: Load Index.\n");
 }
 
 TEST(StructureIndex, HeaderOnlyAndShortBodyAndBadBodies) {
-  testing::internal::CaptureStdout();
   GraphStore gs;
-  ASSERT_TRUE(Readin_index_text("0 0 0 0 0\n", "idx", gs, IndexReader::kAttrIndex).ok());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Completed Index.\n");
+  IndexFound found;
+  ASSERT_TRUE(Readin_index_text("0 0 0 0 0\n", "idx", gs, found).ok());
+  EXPECT_TRUE(found.complete());
   EXPECT_EQ(gs.n, 1);
 
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(Readin_index_text("2 6 2 0 2\n0\t1 2\t-1\n", "idx", gs, IndexReader::kAttrIndex).ok());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "****Index_ERROR.****\n");
-  testing::internal::CaptureStdout();
-  ASSERT_TRUE(Readin_index_text("2 6 2 0 2\n0\t1 2\t-1\n", "idx", gs, IndexReader::kAttrQuery).ok());
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "n=2 m=3 \n");
+  // A short body is kept, and the shortfall is reported to the caller.
+  ASSERT_TRUE(Readin_index_text("2 6 2 0 2\n0\t1 2\t-1\n", "idx", gs, found).ok());
+  EXPECT_FALSE(found.complete());
+  EXPECT_EQ(found.maxid, 2);
+  EXPECT_EQ(found.header_edges, 3);
+  EXPECT_EQ(found.edges, 1);
   EXPECT_EQ(gs.m, 2);
 
   struct Case {
@@ -168,9 +166,7 @@ TEST(StructureIndex, HeaderOnlyAndShortBodyAndBadBodies) {
       {"1 2 1 0 2\n0\t0 2\t-1\n", "idx:2:"},
   };
   for (const Case& c : cases) {
-    testing::internal::CaptureStdout();
-    Status st = Readin_index_text(c.text, "idx", gs, IndexReader::kAttrIndex);
-    testing::internal::GetCapturedStdout();
+    Status st = Readin_index_text(c.text, "idx", gs);
     ASSERT_FALSE(st.ok()) << c.text;
     EXPECT_NE(st.error.find(c.message), std::string::npos) << st.error;
   }

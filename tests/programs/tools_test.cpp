@@ -66,10 +66,7 @@ TEST(GenPlanted, CommunitiesAreDenseAndQueriesComeFromThem) {
   EXPECT_GT(in_triangle, internal * 95 / 100);     // dense inside
 
   std::vector<std::vector<int32_t>> Q, W;
-  {
-    tools::BannersToStderr quiet;
-    ASSERT_TRUE(Readin_query(tmp.file("g/queries.txt"), Q, W).ok());
-  }
+  ASSERT_TRUE(Readin_query(tmp.file("g/queries.txt"), Q, W).ok());
   std::vector<int32_t> truth;
   ASSERT_TRUE(tools::read_ints(tmp.file("g/queries.truth"), 0, 1000000, "community", truth).ok());
   ASSERT_EQ(Q.size(), 40u);

@@ -13,7 +13,7 @@ namespace {
 struct ScoringWorld {
   explicit ScoringWorld(const std::vector<std::vector<int>>& kws) {
     Status st = Readin_index_text("5 8 4 0 2\n0\t1 2\t2 2\t3 2\t4 2\t-1\n1\t0 2\t-1\n2\t0 2\t-1\n3\t0 2\t-1\n4\t0 2\t-1\n",
-                                  "idx", gs, IndexReader::kAttrQuery);
+                                  "idx", gs);
     EXPECT_TRUE(st.ok()) << st.error;
     // kw lists per vertex (n+1 of them); kwnode in vertex order.
     ks.kw_off.assign(gs.n + 2, 0);

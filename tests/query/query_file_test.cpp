@@ -13,14 +13,11 @@ using Lists = std::vector<std::vector<int32_t>>;
 struct Read {
   Status st;
   Lists Q, W;
-  std::string out;
 };
 
 Read read(const std::string& text) {
   Read r;
-  testing::internal::CaptureStdout();
   r.st = Readin_query_text(text, "queries", r.Q, r.W);
-  r.out = testing::internal::GetCapturedStdout();
   return r;
 }
 
@@ -50,7 +47,6 @@ TEST(ReadinQuery, AcceptedFiles) {
     ASSERT_TRUE(r.st.ok()) << c.text << ": " << r.st.error;
     EXPECT_EQ(r.Q, c.Q) << c.text;
     EXPECT_EQ(r.W, c.W) << c.text;
-    EXPECT_EQ(r.out, "Finish: Load Queries.\n");
   }
 }
 
@@ -72,14 +68,11 @@ TEST(ReadinQuery, RefusedFilesNameTheQueryAndLine) {
   };
   for (const Case& c : cases) {
     Lists Q = {{42}}, W = {{43}};
-    testing::internal::CaptureStdout();
     Status st = Readin_query_text(c.text, "queries", Q, W);
-    std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(st.error, c.message) << c.text;
-    // Nothing is kept or announced from a refused file.
+    // Nothing is kept from a refused file.
     EXPECT_EQ(Q, (Lists{{42}}));
     EXPECT_EQ(W, (Lists{{43}}));
-    EXPECT_EQ(out, "");
   }
 }
 
@@ -87,9 +80,7 @@ TEST(ReadinQuery, ReadsFilesAndAppends) {
   test::TempDir dir;
   test::write_text(dir.file("q"), "1\n2 1 0 3 7\n");
   Lists Q = {{9}}, W = {{8}};
-  testing::internal::CaptureStdout();
   Status st = Readin_query(dir.file("q"), Q, W);
-  testing::internal::GetCapturedStdout();
   ASSERT_TRUE(st.ok()) << st.error;
   EXPECT_EQ(Q, (Lists{{9}, {0, 3}}));
   EXPECT_EQ(W, (Lists{{8}, {7}}));

@@ -202,11 +202,8 @@ class QueryWorld {
   QueryState qs{gs, ks, at};
 
  private:
-  // The loader's progress lines are the programs' output, not the tests'.
   void load(const std::string& index_text) {
-    testing::internal::CaptureStdout();
-    Status st = Readin_index_text(index_text, "idx", gs, IndexReader::kAttrQuery);
-    testing::internal::GetCapturedStdout();
+    Status st = Readin_index_text(index_text, "idx", gs);
     EXPECT_TRUE(st.ok()) << st.error;
   }
 };

@@ -4,10 +4,13 @@
 
 #include <filesystem>
 
-#include "fixtures.hpp"
+#include "test_support.hpp"
 
 namespace tk {
 namespace {
+
+// A four-clique on 0..3 and a triangle 0, 1, 4.
+const char* kCliqueAndTriangle = "0 1\n0 2\n0 3\n1 2\n1 3\n2 3\n0 4\n1 4\n";
 
 // "Finish: Attribute-Index-Construction.\nRunning Time=<seconds, 3 decimals> s\n"
 bool finish_lines(const std::string& s) {
@@ -25,7 +28,7 @@ struct Pipeline {
   test::TempDir dir;
   std::string edges = dir.file("edges"), index = dir.file("index"), kw = dir.file("kw"), attr = dir.file("attr");
   Pipeline() {
-    test::write_text(edges, test::kCliqueAndTriangle);
+    test::write_text(edges, kCliqueAndTriangle);
     test::RunResult r = test::run_program("struct_index", {edges, index});
     EXPECT_EQ(r.status, 0) << r.err;
   }

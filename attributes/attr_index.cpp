@@ -1,0 +1,197 @@
+#include "attributes/attr_index.hpp"
+
+#include <algorithm>
+#include <climits>
+
+#include "attributes/keyword_truss.hpp"
+#include "graph/adjacency_line.hpp"
+
+namespace tk {
+
+namespace {
+
+// Per edge, the number of keywords its two endpoints share, each counted once:
+// the size of the edge's run in attr_truss, known before any keyword is done.
+void size_runs(const GraphStore& gs, const KeywordStore& ks, AttrTruss& at) {
+  const size_t edges = static_cast<size_t>(gs.edges());
+  at.off.assign(edges + 1, 0);
+  for (size_t e = 0; e < edges; ++e) {
+    const std::span<const int32_t> a = kw_of(ks, gs.eg[e].first), b = kw_of(ks, gs.eg[e].second);
+    uint32_t c = 0;
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+      if (a[i] < b[j]) {
+        ++i;
+      } else if (b[j] < a[i]) {
+        ++j;
+      } else {
+        ++c;
+        const int32_t x = a[i];
+        while (i < a.size() && a[i] == x) ++i;
+        while (j < b.size() && b[j] == x) ++j;
+      }
+    }
+    at.off[e + 1] = at.off[e] + c;
+  }
+  at.items.resize(at.off[edges]);
+}
+
+Status write_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss* at) {
+  OutFile out;
+  Status st = out.open(path);
+  if (!st.ok()) return st;
+  KeywordTrussWork w;
+  allocate_keyword_truss_work(gs, w);
+  // Keywords come in increasing order, so each edge's run fills in keyword
+  // order through its start offset, which ends up at the next run's start.
+  if (at) size_runs(gs, ks, *at);
+
+  out.put_int(ks.kwn);
+  out.put('\n');
+  for (int32_t x = 0; x <= ks.kwn; ++x) {
+    const std::span<const int32_t> nodes = kwnode_of(ks, x);
+    if (nodes.empty()) continue;
+    keyword_truss_decompostion(gs, ks, x, w);
+    out.put_int(x);
+    out.put(' ');
+    out.put_int(static_cast<int64_t>(nodes.size()));
+    out.put('\n');
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      const int32_t li = w.entry_lid[i];
+      put_adjacency_line(out, nodes[i], {w.up.data() + w.upoff[li], w.up.data() + w.upoff[li + 1]});
+    }
+    if (at)
+      for (size_t li = 0; li < w.verts.size(); ++li)
+        for (uint32_t j = w.upoff[li]; j < w.upoff[li + 1]; ++j)
+          at->items[at->off[find_edge(gs, w.verts[li], w.up[j].u)]++] = keyword_truss{x, w.up[j].eid};
+  }
+  st = out.commit();
+  if (!st.ok()) return st;
+  if (at) {
+    for (size_t e = at->off.size() - 1; e > 0; --e) at->off[e] = at->off[e - 1];
+    at->off[0] = 0;
+  }
+  return {};
+}
+
+}  // namespace
+
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at) {
+  at = AttrTruss{};
+  Status st = write_index(gs, ks, path, &at);
+  if (!st.ok()) at = AttrTruss{};
+  return st;
+}
+
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path) {
+  return write_index(gs, ks, path, nullptr);
+}
+
+Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found) {
+  at = AttrTruss{};
+  found = AttrIndexFound{};
+  std::string text;
+  Status st = read_file(path, text);
+  if (!st.ok()) return st;
+  return Read_AttrIndex_text(text, path, gs, at, found);
+}
+
+Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at) {
+  AttrIndexFound found;
+  return Read_AttrIndex(path, gs, at, found);
+}
+
+Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at) {
+  AttrIndexFound found;
+  return Read_AttrIndex_text(text, name, gs, at, found);
+}
+
+namespace {
+
+// Sorts each edge's items by keyword and keeps, of a keyword listed twice,
+// the later value. Files from the writer are already in order and pass
+// through untouched.
+void settle_repeats(AttrTruss& at) {
+  const size_t edges = at.off.size() - 1;
+  bool ordered = true;
+  for (size_t e = 0; e < edges && ordered; ++e)
+    for (uint32_t i = at.off[e] + 1; i < at.off[e + 1]; ++i)
+      if (at.items[i - 1].keyword >= at.items[i].keyword) {
+        ordered = false;
+        break;
+      }
+  if (ordered) return;
+  auto by_keyword = [](const keyword_truss& p, const keyword_truss& q) { return p.keyword < q.keyword; };
+  uint32_t out = 0, b = at.off[0];
+  for (size_t e = 0; e < edges; ++e) {
+    const uint32_t end = at.off[e + 1];
+    std::stable_sort(at.items.begin() + b, at.items.begin() + end, by_keyword);
+    at.off[e] = out;
+    for (uint32_t i = b; i < end; ++i)
+      if (i + 1 == end || at.items[i + 1].keyword != at.items[i].keyword) at.items[out++] = at.items[i];
+    b = end;
+  }
+  at.off[edges] = out;
+  at.items.resize(out);
+}
+
+}  // namespace
+
+Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,
+                           AttrIndexFound& found) {
+  at = AttrTruss{};
+  found = AttrIndexFound{};
+  const size_t edges = static_cast<size_t>(gs.edges());
+  const int64_t n = gs.n;
+  std::vector<uint32_t> off(edges + 1, 0);
+  uint64_t total = 0;
+  std::vector<keyword_truss> items;
+
+  // Two passes over the text: the first checks every token and counts each
+  // edge's items, so that the table is allocated once at its final size.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      for (size_t e = 0; e < edges; ++e) off[e + 1] += off[e];
+      items.resize(off[edges]);
+    }
+    IntReader rd(text, name);
+    Status st;
+    int64_t hdr, x, c, u, v, t;
+    // The header is the largest keyword id, not a block count: every block
+    // present is read, so none is lost when keyword 0 is in use.
+    if (rd.next_in(hdr, 0, INT32_MAX, "largest keyword id", st, false) != IntReader::kInt) return st;
+    found.largest_keyword = hdr;
+    for (;;) {
+      IntReader::Result r = rd.next_in(x, 0, INT32_MAX, "keyword id", st, true);
+      if (r == IntReader::kEnd) break;
+      if (r == IntReader::kBad) return st;
+      if (rd.next_in(c, 0, INT32_MAX, "vertex-line count", st, false) != IntReader::kInt) return st;
+      for (int64_t i = 0; i < c; ++i) {
+        if (rd.next_in(u, 0, n - 1, "vertex id", st, false) != IntReader::kInt) return st;
+        for (;;) {
+          if (rd.next_in(v, -1, n - 1, "neighbour id or -1", st, false) != IntReader::kInt) return st;
+          if (v == -1) break;
+          if (rd.next_in(t, INT32_MIN, INT32_MAX, "trussness", st, false) != IntReader::kInt) return st;
+          const int32_t e = find_edge(gs, static_cast<int32_t>(u), static_cast<int32_t>(v));
+          if (e < 0) {
+            if (pass == 0) ++found.skipped;
+            continue;
+          }
+          if (pass == 0) {
+            if (++total > UINT32_MAX) return Status::fail(rd.where() + "too many items");
+            ++off[e + 1];
+          }
+          else
+            items[off[e]++] = keyword_truss{static_cast<int32_t>(x), static_cast<int32_t>(t)};
+        }
+      }
+    }
+  }
+  for (size_t e = edges; e > 0; --e) off[e] = off[e - 1];
+  off[0] = 0;
+  at.off = std::move(off);
+  at.items = std::move(items);
+  settle_repeats(at);
+  return {};
+}
+
+}  // namespace tk
