@@ -4,37 +4,184 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include <zlib.h>
+
 namespace tk {
 
-Status read_file(const std::string& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Status::fail(path + ": cannot open: " + std::strerror(errno));
+struct InputFile::Inflater {
+  z_stream zs{};
+  std::string in;        // compressed bytes not yet inflated
+  bool in_member = true;  // inside a gzip member (a file may hold several)
+};
+
+InputFile::InputFile() = default;
+InputFile::~InputFile() { close(); }
+
+void InputFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (z_) {
+    inflateEnd(&z_->zs);
+    delete z_;
+    z_ = nullptr;
+  }
+  ahead_.clear();
+  ahead_pos_ = 0;
+  eof_ = false;
+}
+
+bool InputFile::compressed() const { return z_ != nullptr; }
+
+Status InputFile::open(const std::string& path) {
+  close();
+  name_ = path;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return Status::fail(path + ": cannot open: " + std::strerror(errno));
   struct stat sb{};
-  if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd_, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+    close();
     return Status::fail(path + ": cannot read: is a directory");
   }
-  out.clear();
-  if (sb.st_size > 0) out.reserve(static_cast<size_t>(sb.st_size));
-  char chunk[1 << 16];
-  for (;;) {
-    ssize_t r = ::read(fd, chunk, sizeof chunk);
+  std::string head(2, '\0');
+  size_t got = 0;
+  Status st = read_raw(head.data(), head.size(), got);
+  if (!st.ok()) return st;
+  head.resize(got);
+  if (got == 2 && static_cast<unsigned char>(head[0]) == 0x1f && static_cast<unsigned char>(head[1]) == 0x8b) {
+    z_ = new Inflater;
+    // 16 + window bits: a gzip wrapper, whose trailer checksum zlib verifies.
+    if (inflateInit2(&z_->zs, 16 + MAX_WBITS) != Z_OK) {
+      delete z_;
+      z_ = nullptr;
+      return Status::fail(path + ": cannot read: out of memory for decompression");
+    }
+    z_->in = std::move(head);
+    z_->zs.next_in = reinterpret_cast<Bytef*>(z_->in.data());
+    z_->zs.avail_in = static_cast<uInt>(z_->in.size());
+  } else {
+    ahead_ = std::move(head);
+  }
+  return {};
+}
+
+Status InputFile::read_raw(char* dst, size_t n, size_t& got) {
+  got = 0;
+  while (got < n && !eof_) {
+    ssize_t r = ::read(fd_, dst + got, std::min<size_t>(n - got, size_t{1} << 30));
     if (r < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return Status::fail(path + ": cannot read: " + std::strerror(e));
+      return Status::fail(name_ + ": cannot read: " + std::strerror(errno));
     }
-    if (r == 0) break;
-    out.append(chunk, static_cast<size_t>(r));
+    if (r == 0) eof_ = true;
+    got += static_cast<size_t>(r);
   }
-  ::close(fd);
+  return {};
+}
+
+Status InputFile::inflate_into(char* dst, size_t n, size_t& got) {
+  got = 0;
+  z_stream& zs = z_->zs;
+  while (got < n) {
+    if (zs.avail_in == 0) {
+      if (eof_) {
+        if (z_->in_member) return Status::fail(name_ + ": compressed data is truncated");
+        break;
+      }
+      z_->in.resize(size_t{1} << 18);
+      size_t r = 0;
+      Status st = read_raw(z_->in.data(), z_->in.size(), r);
+      if (!st.ok()) return st;
+      zs.next_in = reinterpret_cast<Bytef*>(z_->in.data());
+      zs.avail_in = static_cast<uInt>(r);
+      continue;
+    }
+    if (!z_->in_member) {
+      // Another member follows (concatenated gzip files read as one).
+      inflateReset(&zs);
+      z_->in_member = true;
+    }
+    const size_t want = std::min<size_t>(n - got, size_t{1} << 30);
+    zs.next_out = reinterpret_cast<Bytef*>(dst + got);
+    zs.avail_out = static_cast<uInt>(want);
+    int r = inflate(&zs, Z_NO_FLUSH);
+    got += want - zs.avail_out;
+    if (r == Z_STREAM_END) {
+      z_->in_member = false;
+    } else if (r == Z_DATA_ERROR) {
+      return Status::fail(name_ + ": compressed data is corrupt (" + (zs.msg ? zs.msg : "bad data") + ")");
+    } else if (r == Z_MEM_ERROR) {
+      return Status::fail(name_ + ": cannot read: out of memory for decompression");
+    } else if (r != Z_OK && r != Z_BUF_ERROR) {
+      return Status::fail(name_ + ": compressed data is corrupt");
+    }
+  }
+  return {};
+}
+
+Status InputFile::read(void* dst, size_t n, size_t& got) {
+  got = 0;
+  if (fd_ < 0) return Status::fail(name_ + ": not open");
+  char* out = static_cast<char*>(dst);
+  if (ahead_pos_ < ahead_.size()) {
+    size_t k = std::min(n, ahead_.size() - ahead_pos_);
+    std::memcpy(out, ahead_.data() + ahead_pos_, k);
+    ahead_pos_ += k;
+    got = k;
+    if (ahead_pos_ == ahead_.size()) {
+      ahead_.clear();
+      ahead_pos_ = 0;
+    }
+  }
+  if (got == n) return {};
+  size_t more = 0;
+  Status st = z_ ? inflate_into(out + got, n - got, more) : read_raw(out + got, n - got, more);
+  got += more;
+  return st;
+}
+
+Status InputFile::peek(size_t n, std::string_view& head) {
+  if (ahead_pos_ > 0) {
+    ahead_.erase(0, ahead_pos_);
+    ahead_pos_ = 0;
+  }
+  if (ahead_.size() < n) {
+    const size_t have = ahead_.size();
+    ahead_.resize(n);
+    size_t got = 0;
+    Status st = z_ ? inflate_into(ahead_.data() + have, n - have, got) : read_raw(ahead_.data() + have, n - have, got);
+    ahead_.resize(have + got);
+    if (!st.ok()) return st;
+  }
+  head = std::string_view(ahead_).substr(0, n);
+  return {};
+}
+
+Status read_file(const std::string& path, std::string& out) {
+  InputFile in;
+  Status st = in.open(path);
+  if (!st.ok()) return st;
+  out.clear();
+  struct stat sb{};
+  if (!in.compressed() && ::stat(path.c_str(), &sb) == 0 && sb.st_size > 0)
+    out.reserve(static_cast<size_t>(sb.st_size));
+  size_t chunk = size_t{1} << 20;
+  for (;;) {
+    const size_t have = out.size();
+    out.resize(have + chunk);
+    size_t got = 0;
+    st = in.read(out.data() + have, chunk, got);
+    out.resize(have + got);
+    if (!st.ok()) return st;
+    if (got < chunk) break;
+    if (chunk < (size_t{1} << 26)) chunk *= 2;
+  }
   return {};
 }
 

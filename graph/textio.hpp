@@ -18,7 +18,40 @@ struct Status {
   static Status fail(std::string msg) { return Status{std::move(msg)}; }
 };
 
-// Reads the whole file into memory. On failure names the file and the reason.
+// The bytes of an input file in order, read in blocks. A file that starts
+// with the gzip magic bytes is decompressed on the way (whatever its name),
+// so every reader accepts plain and compressed input alike; a damaged or
+// truncated compressed file is an error naming the file.
+class InputFile {
+ public:
+  InputFile();
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  Status open(const std::string& path);
+  // Reads up to `n` bytes into `dst`; `got` < n only at the end of the data.
+  Status read(void* dst, size_t n, size_t& got);
+  // The first bytes of the data (up to n), left unread.
+  Status peek(size_t n, std::string_view& head);
+  const std::string& name() const { return name_; }
+  bool compressed() const;
+  void close();
+
+ private:
+  struct Inflater;
+  Status read_raw(char* dst, size_t n, size_t& got);
+  Status inflate_into(char* dst, size_t n, size_t& got);
+  std::string name_;
+  int fd_ = -1;
+  bool eof_ = false;
+  std::string ahead_;      // bytes peeked but not yet read
+  size_t ahead_pos_ = 0;
+  Inflater* z_ = nullptr;  // set for a gzip file
+};
+
+// Reads the whole file (decompressed) into memory. On failure names the file
+// and the reason.
 Status read_file(const std::string& path, std::string& out);
 
 // A cursor over decimal integers separated by white space. Tracks the line

@@ -29,6 +29,9 @@ struct RunResult {
 // tool) with the arguments, capturing standard output and error.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args);
 
+// `text` compressed as one gzip member (zlib's default level).
+std::string gzip_bytes(const std::string& text);
+
 // Folder of the shared real data sets, or "" when it is absent.
 std::string shared_data_dir();
 
