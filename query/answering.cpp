@@ -5,7 +5,7 @@
 #include <set>
 
 #include "attributes/keyword_store.hpp"
-#include "query/keyword_scoring.hpp"
+#include "community/keyword_scoring.hpp"
 #include "query/refinement.hpp"
 #include "seed/steiner_trees.hpp"
 #include "seed/tree_expansion.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graph/textio.hpp"
-#include "query/query_state.hpp"
+#include "community/query_state.hpp"
 
 namespace tk {
 

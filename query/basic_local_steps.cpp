@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "query/keyword_scoring.hpp"
+#include "community/keyword_scoring.hpp"
 #include "query/refinement.hpp"
 #include "upkeep/constrained_deletion.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "query/keyword_scoring.hpp"
+#include "community/keyword_scoring.hpp"
 #include "upkeep/constrained_deletion.hpp"
 
 namespace tk {

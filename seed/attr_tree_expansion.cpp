@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <queue>
 
-#include "query/keyword_scoring.hpp"
+#include "community/keyword_scoring.hpp"
 #include "seed/tree_expansion.hpp"
 #include "upkeep/query_distance.hpp"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "query/query_state.hpp"
+#include "community/query_state.hpp"
 
 namespace tk {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "query/query_state.hpp"
+#include "community/query_state.hpp"
 
 namespace tk {
 

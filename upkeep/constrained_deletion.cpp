@@ -1,6 +1,6 @@
 #include "upkeep/constrained_deletion.hpp"
 
-#include "query/keyword_scoring.hpp"
+#include "community/keyword_scoring.hpp"
 #include "upkeep/query_distance.hpp"
 #include "upkeep/truss_maintenance.hpp"
 

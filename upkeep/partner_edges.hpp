@@ -7,7 +7,7 @@
 #pragma once
 
 #include "graph/graph_store.hpp"
-#include "query/query_state.hpp"
+#include "community/query_state.hpp"
 
 namespace tk {
 

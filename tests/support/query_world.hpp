@@ -18,7 +18,7 @@
 #include "graph/edge_list.hpp"
 #include "graph/structure_index.hpp"
 #include "graph/truss_decomposition.hpp"
-#include "query/query_state.hpp"
+#include "community/query_state.hpp"
 #include "test_support.hpp"
 
 namespace tk::test {

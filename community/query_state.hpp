@@ -11,10 +11,10 @@
 #include "attributes/attr_truss.hpp"
 #include "attributes/keyword_store.hpp"
 #include "graph/graph_store.hpp"
-#include "query/community_adjacency.hpp"
-#include "query/id_set.hpp"
-#include "seed/steiner_work.hpp"
-#include "seed/union_find.hpp"
+#include "community/community_adjacency.hpp"
+#include "community/id_set.hpp"
+#include "community/steiner_work.hpp"
+#include "community/union_find.hpp"
 
 namespace tk {
 

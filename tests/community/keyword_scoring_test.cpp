@@ -1,4 +1,4 @@
-#include "query/keyword_scoring.hpp"
+#include "community/keyword_scoring.hpp"
 
 #include <gtest/gtest.h>
 

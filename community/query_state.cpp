@@ -1,4 +1,4 @@
-#include "query/query_state.hpp"
+#include "community/query_state.hpp"
 
 namespace tk {
 

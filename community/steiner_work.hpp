@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "seed/union_find.hpp"
+#include "community/union_find.hpp"
 
 namespace tk {
 

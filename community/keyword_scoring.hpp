@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "query/query_state.hpp"
+#include "community/query_state.hpp"
 
 namespace tk {
 
