@@ -1,0 +1,15 @@
+// The structure-index reader on arbitrary bytes, as both programs load it.
+#include "fuzz_common.hpp"
+#include "graph/structure_index.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  tk::fuzz::quiet_stdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tk::GraphStore gs;
+  const auto who = size % 2 ? tk::IndexReader::kAttrIndex : tk::IndexReader::kAttrQuery;
+  tk::Readin_index_text(tk::fuzz::text_of(data, size), "struct.idx", gs, who);
+  return 0;
+}
