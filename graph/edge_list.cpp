@@ -1,5 +1,7 @@
 #include "graph/edge_list.hpp"
 
+#include "graph/memory_guard.hpp"
+
 #include <algorithm>
 #include <climits>
 
@@ -106,7 +108,7 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
 
 }  // namespace
 
-Status Readin_Graph(const std::string& path, GraphStore& gs) {
+Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit) {
   std::vector<edge_pair> pairs;
   int64_t maxid = -1;
   {
@@ -116,13 +118,16 @@ Status Readin_Graph(const std::string& path, GraphStore& gs) {
     st = parse_pairs(text, path, pairs, maxid);
     if (!st.ok()) return st;
   }  // the text is released before the graph is built
+  if (Status st = guard_vertex_tables(path, maxid, kEdgeListBytesPerVertex, limit); !st.ok()) return st;
   return build_graph(std::move(pairs), maxid, path, gs);
 }
 
-Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs) {
+Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs, MemoryLimit limit) {
   std::vector<edge_pair> pairs;
   int64_t maxid = -1;
   Status st = parse_pairs(text, name, pairs, maxid);
+  if (!st.ok()) return st;
+  st = guard_vertex_tables(name, maxid, kEdgeListBytesPerVertex, limit);
   if (!st.ok()) return st;
   return build_graph(std::move(pairs), maxid, name, gs);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graph/graph_store.hpp"
+#include "graph/memory_guard.hpp"
 #include "graph/textio.hpp"
 
 namespace tk {
@@ -16,9 +17,12 @@ namespace tk {
 // Representation: each list of `gs.g` is kept sorted by neighbour id and
 // `gs.g_sorted` is set. A vertex's edges in order of first appearance are its
 // edges in ascending edge id, so that order is never lost.
-Status Readin_Graph(const std::string& path, GraphStore& gs);
+//
+// A largest id whose per-vertex tables would not fit in `limit` is refused
+// before they are allocated.
+Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit = {});
 
 // The same from text already in memory (`name` is used in messages).
-Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs);
+Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs, MemoryLimit limit = {});
 
 }  // namespace tk

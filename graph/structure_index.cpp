@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "graph/memory_guard.hpp"
+
 namespace tk {
 
 Status Index_Output(const GraphStore& gs, const std::string& path) {
@@ -26,12 +28,12 @@ Status Index_Output(const GraphStore& gs, const std::string& path) {
   return out.commit();
 }
 
-Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found) {
+Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit) {
   found = IndexFound{};
   std::string text;
   Status st = read_file(path, text);
   if (!st.ok()) return st;
-  return Readin_index_text(text, path, gs, found);
+  return Readin_index_text(text, path, gs, found, limit);
 }
 
 Status Readin_index(const std::string& path, GraphStore& gs) {
@@ -44,7 +46,8 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
   return Readin_index_text(text, name, gs, found);
 }
 
-Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found) {
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
+                         MemoryLimit limit) {
   found = IndexFound{};
   gs = GraphStore{};
   Status st;
@@ -59,6 +62,8 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
   found.header = true;
   found.maxid = static_cast<int32_t>(hdr[0]);
   found.header_edges = hdr[1] / 2;
+  st = guard_vertex_tables(name, hdr[0], kIndexBytesPerVertex, limit);
+  if (!st.ok()) return st;
   gs.n = static_cast<int32_t>(hdr[0] + 1);
   gs.m = hdr[1];
   gs.dmax = static_cast<int32_t>(hdr[2]);

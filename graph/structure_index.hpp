@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graph/graph_store.hpp"
+#include "graph/memory_guard.hpp"
 #include "graph/textio.hpp"
 
 namespace tk {
@@ -27,8 +28,11 @@ struct IndexFound {
 // Prints nothing. A body with fewer edges than the header announces is kept
 // (m becomes twice the edges read; `found` tells); malformed input is
 // refused with a message.
-Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found);
-Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found);
+// A header's largest id whose per-vertex tables would not fit in `limit` is
+// refused before they are allocated.
+Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit = {});
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
+                         MemoryLimit limit = {});
 // The same for a caller with nothing to report.
 Status Readin_index(const std::string& path, GraphStore& gs);
 Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs);

@@ -1,6 +1,7 @@
 #include "graph/textio.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,7 +27,7 @@ InputFile::InputFile() = default;
 InputFile::~InputFile() { close(); }
 
 void InputFile::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ > 0) ::close(fd_);  // standard input stays open
   fd_ = -1;
   if (z_) {
     inflateEnd(&z_->zs);
@@ -42,7 +44,7 @@ bool InputFile::compressed() const { return z_ != nullptr; }
 Status InputFile::open(const std::string& path) {
   close();
   name_ = path;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return Status::fail(path + ": cannot open: " + std::strerror(errno));
   struct stat sb{};
   if (::fstat(fd_, &sb) == 0 && S_ISDIR(sb.st_mode)) {
@@ -256,32 +258,138 @@ std::string IntReader::bad_token() const {
   return std::string(text_.substr(tok_start_, e - tok_start_));
 }
 
+namespace {
+
+// The temporaries being written, for the SIGINT/SIGTERM handler to remove. A
+// signal handler can reach nothing but static storage and may only use
+// lock-free atomics, so this fixed table is the one piece of process-wide
+// mutable state: an OutFile claims a slot for its temporary's name and gives
+// it back only after the temporary is renamed or removed, so the handler never
+// misses a temporary that still exists.
+constexpr int kSlots = 64;
+std::atomic<const char*> g_temporaries[kSlots];
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+extern "C" void remove_temporaries(int sig) {
+  for (auto& slot : g_temporaries)
+    if (const char* p = slot.load()) ::unlink(p);
+  ::_exit(128 + sig);
+}
+
+void install_handlers() {
+  static const bool installed = [] {
+    for (int sig : {SIGINT, SIGTERM}) {
+      struct sigaction old{};
+      // A signal ignored by whoever started us (nohup, a background job)
+      // stays ignored.
+      if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      struct sigaction sa{};
+      sa.sa_handler = remove_temporaries;
+      sigemptyset(&sa.sa_mask);
+      sigaddset(&sa.sa_mask, SIGINT);
+      sigaddset(&sa.sa_mask, SIGTERM);
+      ::sigaction(sig, &sa, nullptr);
+    }
+    return true;
+  }();
+  (void)installed;
+}
+
+int claim_slot(const char* path) {
+  install_handlers();
+  for (int i = 0; i < kSlots; ++i) {
+    const char* expected = nullptr;
+    if (g_temporaries[i].compare_exchange_strong(expected, path)) return i;
+  }
+  return -1;  // more outputs than slots: this one is just not cleaned up on a signal
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A temporary name that stays short whatever the target's: a prefix of the
+// target's name (cut at a character boundary) and the process and a counter.
+std::string temporary_for(const std::string& target) {
+  static std::atomic<unsigned> counter{0};
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
+  size_t keep = std::min<size_t>(base.size(), 40);
+  while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+  return dir + base.substr(0, keep) + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
+// fsync where the file kind allows it: pipes, terminals and most character
+// devices have nothing to sync and say so with EINVAL.
+bool synced(int fd) {
+  if (::fsync(fd) == 0) return true;
+  return errno == EINVAL || errno == ENOTSUP || errno == EROFS || errno == EBADF;
+}
+
+}  // namespace
+
+std::string followed_path(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat sb{};
+    if (::lstat(p.c_str(), &sb) != 0 || !S_ISLNK(sb.st_mode)) return p;
+    std::string link(static_cast<size_t>(sb.st_size > 0 ? sb.st_size : 255) + 1, '\0');
+    ssize_t r = ::readlink(p.c_str(), link.data(), link.size());
+    if (r < 0 || static_cast<size_t>(r) >= link.size()) return p;
+    link.resize(static_cast<size_t>(r));
+    if (link.empty()) return p;
+    p = link[0] == '/' ? link : folder_of(p) + "/" + link;
+  }
+  return p;
+}
+
 OutFile::~OutFile() { discard(); }
 
 Status OutFile::open(const std::string& path) {
   discard();
   path_ = path;
   to_stdout_ = path == "-";
+  finished_ = false;
+  regular_ = false;
+  failed_ = false;
+  errno_ = 0;
+  len_ = 0;
   if (to_stdout_) {
     // Lines the program already printed through stdio come first.
     std::fflush(stdout);
     fd_ = 1;
     buf_ = new char[kBuf];
-    len_ = 0;
-    failed_ = false;
     return {};
   }
-  static std::atomic<unsigned> counter{0};
-  tmp_ = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+  target_ = followed_path(path);
+  struct stat sb{};
+  const bool exists = ::stat(target_.c_str(), &sb) == 0;
+  if (exists && S_ISDIR(sb.st_mode)) return Status::fail(path + ": cannot create: is a directory");
+  if (exists && !S_ISREG(sb.st_mode)) {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) return Status::fail(path + ": cannot open: " + std::strerror(errno));
+    buf_ = new char[kBuf];
+    return {};
+  }
+  tmp_ = temporary_for(target_);
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd_ < 0) {
     int e = errno;
     tmp_.clear();
     return Status::fail(path + ": cannot create: " + std::strerror(e));
   }
+  slot_ = claim_slot(tmp_.c_str());
+  if (exists) {
+    // The replacement keeps the old file's owner (where we may) and
+    // permission bits; chown first, as it clears set-id bits.
+    if (::fchown(fd_, sb.st_uid, sb.st_gid) != 0) { /* not ours to give away: keep our own */ }
+    ::fchmod(fd_, sb.st_mode & 07777);
+  }
+  regular_ = true;
   buf_ = new char[kBuf];
-  len_ = 0;
-  failed_ = false;
   return {};
 }
 
@@ -318,41 +426,83 @@ void OutFile::put_int(int64_t v) {
 
 void OutFile::put_fixed(double v, int precision) { put(format_fixed(v, precision)); }
 
-Status OutFile::commit() {
+Status OutFile::failure(const char* what, int err) {
+  discard();
+  return Status::fail((to_stdout_ ? std::string("standard output") : path_) + ": " + what + ": " +
+                      std::strerror(err));
+}
+
+Status OutFile::finish() {
+  if (finished_) return {};
   if (fd_ < 0) return Status::fail(path_ + ": not open");
   flush_buffer();
-  if (!failed_ && !to_stdout_ && ::close(fd_) != 0) {
-    failed_ = true;
-    errno_ = errno;
+  if (failed_) return failure("cannot write", errno_);
+  // A crash after success is reported must not leave an empty file.
+  if (tmp_.empty() ? !synced(fd_) : ::fsync(fd_) != 0) return failure("cannot write", errno);
+  if (!to_stdout_ && ::close(fd_) != 0) {
+    fd_ = -1;
+    return failure("cannot write", errno);
   }
   fd_ = -1;
   delete[] buf_;
   buf_ = nullptr;
-  if (failed_) {
-    if (!tmp_.empty()) ::unlink(tmp_.c_str());
-    tmp_.clear();
-    return Status::fail((to_stdout_ ? std::string("standard output") : path_) + ": cannot write: " +
-                        std::strerror(errno_));
-  }
-  if (to_stdout_) return {};
-  if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp_.c_str());
-    tmp_.clear();
-    return Status::fail(path_ + ": cannot write: " + std::strerror(e));
-  }
-  tmp_.clear();
+  finished_ = true;
   return {};
+}
+
+Status OutFile::publish() {
+  if (!finished_) return Status::fail(path_ + ": not finished");
+  if (tmp_.empty()) return {};
+  if (::rename(tmp_.c_str(), target_.c_str()) != 0) return failure("cannot write", errno);
+  drop_temporary();
+  // The rename itself is on disk only once the folder is.
+  int dir = ::open(folder_of(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    bool ok = synced(dir);
+    int e = errno;
+    ::close(dir);
+    if (!ok) return Status::fail(path_ + ": cannot write: " + std::strerror(e));
+  }
+  return {};
+}
+
+Status OutFile::commit() {
+  Status st = finish();
+  if (!st.ok()) return st;
+  return publish();
+}
+
+void OutFile::drop_temporary() {
+  if (slot_ >= 0) g_temporaries[slot_].store(nullptr);
+  slot_ = -1;
+  tmp_.clear();
 }
 
 void OutFile::discard() {
   if (fd_ >= 0 && !to_stdout_) ::close(fd_);
   fd_ = -1;
+  // Removed before its slot is given back, so that a signal in between
+  // still finds it.
   if (!tmp_.empty()) ::unlink(tmp_.c_str());
-  tmp_.clear();
+  drop_temporary();
   delete[] buf_;
   buf_ = nullptr;
   len_ = 0;
+  finished_ = false;
+}
+
+Status commit_together(std::initializer_list<OutFile*> outs) {
+  Status st;
+  for (OutFile* o : outs)
+    if (st.ok()) st = o->finish();
+  if (!st.ok()) {
+    for (OutFile* o : outs) o->discard();
+    return st;
+  }
+  for (OutFile* o : outs)
+    if (st.ok()) st = o->publish();
+    else o->discard();
+  return st;
 }
 
 std::string format_fixed(double v, int precision) {

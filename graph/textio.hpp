@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  Status open(const std::string& path);
+  Status open(const std::string& path);  // "-": standard input
   // Reads up to `n` bytes into `dst`; `got` < n only at the end of the data.
   Status read(void* dst, size_t n, size_t& got);
   // The first bytes of the data (up to n), left unread.
@@ -50,8 +51,8 @@ class InputFile {
   Inflater* z_ = nullptr;  // set for a gzip file
 };
 
-// Reads the whole file (decompressed) into memory. On failure names the file
-// and the reason.
+// Reads the whole file (decompressed) into memory; "-" is standard input.
+// On failure names the file and the reason.
 Status read_file(const std::string& path, std::string& out);
 
 // A cursor over decimal integers separated by white space. Tracks the line
@@ -92,11 +93,18 @@ class IntReader {
   bool line_start_ = true;
 };
 
-// Buffered writer to `path`, written as a temporary file in the same folder
-// and renamed into place by commit(), so a failed run never leaves a
-// truncated file behind or destroys an older one. The path "-" writes to
-// standard output directly: there is nothing to rename, and a pipe reader
-// sees the bytes as they are flushed.
+// Buffered writer to `path`. A regular file (or a name not yet taken) is
+// written as a temporary file beside it and renamed into place, so a failed
+// run never leaves a truncated file behind or destroys an older one; the
+// temporary takes the old file's permission bits, and a symlink is followed
+// so that the link stays a link. Anything else that exists (a FIFO, a device,
+// a socket) is written in place: replacing it by a regular file would destroy
+// it. The path "-" writes to standard output directly: there is nothing to
+// rename, and a pipe reader sees the bytes as they are flushed. Success means
+// the data reached the disk (the file, then its folder, are synced).
+//
+// While a temporary exists, SIGINT and SIGTERM remove it before the program
+// ends with status 128 + signal.
 class OutFile {
  public:
   OutFile() = default;
@@ -105,8 +113,17 @@ class OutFile {
   OutFile& operator=(const OutFile&) = delete;
 
   Status open(const std::string& path);
-  Status commit();   // flush, close, rename; the file is complete
+  Status commit();   // finish() and publish(): the file is complete and in place
+  // The two halves of commit(), for outputs that are committed together
+  // (commit_together): finish() writes everything out and syncs it, leaving
+  // the temporary complete; publish() renames it into place. On failure the
+  // temporary is removed.
+  Status finish();
+  Status publish();
   void discard();    // remove the temporary file
+
+  // Whether the bytes go to a regular file that can be read back afterwards.
+  bool regular() const { return regular_; }
 
   void put(char c) {
     if (len_ == kBuf) flush_buffer();
@@ -119,14 +136,31 @@ class OutFile {
  private:
   static constexpr size_t kBuf = 1 << 20;
   void flush_buffer();
-  std::string path_, tmp_;
+  Status failure(const char* what, int err);
+  void drop_temporary();
+  std::string path_;    // as given, for messages
+  std::string target_;  // the file the bytes end in, symlinks followed
+  std::string tmp_;     // the temporary; empty when writing in place
   int fd_ = -1;
+  int slot_ = -1;       // the temporary's entry in the list the signal handler removes
   char* buf_ = nullptr;
   size_t len_ = 0;
   bool failed_ = false;
   bool to_stdout_ = false;
+  bool finished_ = false;
+  bool regular_ = false;
   int errno_ = 0;
 };
+
+// Commits the outputs of one run together: every one is finished first, and
+// only when all are complete are they renamed into place, so a run that
+// fails on any of them (a full disk) leaves every older output as it was.
+Status commit_together(std::initializer_list<OutFile*> outs);
+
+// `path` with every symlink in its last component followed (relative links
+// are taken from the link's folder); the path itself when it is not a link,
+// or does not exist.
+std::string followed_path(const std::string& path);
 
 // printf "%.<precision>lf" for a double, without the C locale machinery.
 std::string format_fixed(double v, int precision);

@@ -13,4 +13,7 @@ cmake -S "$root" -B "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DT
 cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+# A short run of each reader's fuzz target (skipped without clang).
+FUZZ_SECONDS=${FUZZ_SECONDS:-12}
+JOBS=$jobs "$root/tests/fuzz/run.sh" --seconds "$FUZZ_SECONDS"
 echo "All tests passed (optimised and sanitized builds)."

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::AttrTruss at;
-  const auto who = size % 2 ? tk::AttrReader::kAttrIndex : tk::AttrReader::kAttrQuery;
-  tk::Read_AttrIndex_text(tk::fuzz::text_of(data, size), "attr.idx", tk::fuzz::example_graph(), at, who);
+  tk::AttrIndexFound found;
+  tk::Read_AttrIndex_text(tk::fuzz::text_of(data, size), "attr.idx", tk::fuzz::example_graph(), at, found);
   return 0;
 }

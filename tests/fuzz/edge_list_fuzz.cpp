@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::GraphStore gs;
-  if (tk::Readin_Graph_text(tk::fuzz::text_of(data, size), "edges.txt", gs).ok()) tk::truss_decompostion(gs);
+  if (tk::Readin_Graph_text(tk::fuzz::text_of(data, size), "edges.txt", gs, tk::fuzz::kLimit).ok()) tk::truss_decompostion(gs);
   return 0;
 }

@@ -17,12 +17,16 @@
 
 namespace tk::fuzz {
 
+// Tables are refused past this, as a program refuses them past the
+// machine's memory: the fuzzer's own limit is 2 GB.
+constexpr MemoryLimit kLimit{256u << 20};
+
 inline std::string_view text_of(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// The readers print the programs' console lines; millions of them would be
-// the whole cost of a run.
+// Nothing the readers use should print; if something does, millions of lines
+// would be the whole cost of a run.
 inline void quiet_stdout() {
   if (!std::freopen("/dev/null", "w", stdout)) std::abort();
 }
@@ -47,7 +51,7 @@ inline GraphStore& example_graph() {
     ::close(fd);
     check(Index_Output(built, path));
     auto* g = new GraphStore;
-    check(Readin_index(path, *g, IndexReader::kAttrQuery));
+    check(Readin_index(path, *g));
     ::unlink(path);
     return g;
   }();

@@ -11,9 +11,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::KeywordStore ks;
-  bool out_of_bound = false;
-  const auto who = size % 2 ? tk::KeywordReader::kAttrIndex : tk::KeywordReader::kAttrQuery;
-  tk::Readin_keyword_text(tk::fuzz::text_of(data, size), "keywords.txt", tk::fuzz::example_graph(), ks, who,
-                          out_of_bound);
+  tk::KeywordsFound found;
+  const int32_t limit = size % 2 ? tk::kIndexKeywordLimit : tk::kQueryKeywordLimit;
+  tk::Readin_keyword_text(tk::fuzz::text_of(data, size), "keywords.txt", tk::fuzz::example_graph(), limit, ks, found);
   return 0;
 }

@@ -1,4 +1,4 @@
-// The structure-index reader on arbitrary bytes, as both programs load it.
+// The structure-index reader on arbitrary bytes.
 #include "fuzz_common.hpp"
 #include "graph/structure_index.hpp"
 
@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tk::GraphStore gs;
-  const auto who = size % 2 ? tk::IndexReader::kAttrIndex : tk::IndexReader::kAttrQuery;
-  tk::Readin_index_text(tk::fuzz::text_of(data, size), "struct.idx", gs, who);
+  tk::IndexFound found;
+  tk::Readin_index_text(tk::fuzz::text_of(data, size), "struct.idx", gs, found, tk::fuzz::kLimit);
   return 0;
 }
