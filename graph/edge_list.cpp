@@ -21,12 +21,16 @@ Status parse_pairs(std::string_view text, const std::string& name, std::vector<e
     auto r = rd.next_in(a, 0, INT32_MAX - 1, "vertex id", st, true);
     if (r == IntReader::kEnd) break;
     if (r == IntReader::kBad) return st;
-    size_t line_a = rd.line();
-    r = rd.next_in(b, 0, INT32_MAX - 1, "vertex id", st, true);
-    if (r == IntReader::kEnd)
-      return Status::fail(name + ":" + std::to_string(line_a) +
-                          ": odd number of vertex ids: the last id has no partner");
+    // A line holds one edge: a third column (a weight, a timestamp) read as
+    // vertex ids would silently make another graph.
+    r = rd.next_on_line_in(b, 0, INT32_MAX - 1, "vertex id", st, true);
     if (r == IntReader::kBad) return st;
+    if (r == IntReader::kEnd || rd.fields_left_on_line() > 0) {
+      const size_t fields = r == IntReader::kEnd ? 1 : 2 + rd.fields_left_on_line();
+      return Status::fail(rd.where() + std::to_string(fields) + (fields == 1 ? " field" : " fields") +
+                          ": an edge list holds two vertex ids per line" +
+                          (fields > 2 ? " (cut weights or timestamps off first)" : ""));
+    }
     maxid = std::max({maxid, a, b});
     if (a == b) continue;
     if (b < a) std::swap(a, b);

@@ -9,9 +9,10 @@
 
 namespace tk {
 
-// Reads the edge list at `path` into `gs`: pairs of vertex ids taken two at a
-// time; self-loops and repeated pairs (in either orientation) are dropped;
-// edge ids follow the first appearance of each edge. Lines whose first
+// Reads the edge list at `path` into `gs`: one pair of vertex ids per line
+// (a line with fewer or more fields is refused); self-loops and repeated
+// pairs (in either orientation) are dropped; edge ids follow the first
+// appearance of each edge. Blank lines are skipped, and lines whose first
 // non-blank character is '#' or '%' are comments.
 //
 // Representation: each list of `gs.g` is kept sorted by neighbour id and

@@ -187,6 +187,10 @@ Status read_file(const std::string& path, std::string& out) {
   return {};
 }
 
+namespace {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
 void IntReader::skip_space() {
   const size_t n = text_.size();
   for (;;) {
@@ -196,7 +200,7 @@ void IntReader::skip_space() {
         ++line_;
         line_start_ = true;
         ++pos_;
-      } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+      } else if (is_blank(c)) {
         ++pos_;
       } else {
         break;
@@ -212,6 +216,29 @@ void IntReader::skip_space() {
 
 IntReader::Result IntReader::next(int64_t& v) {
   skip_space();
+  return read_token(v);
+}
+
+IntReader::Result IntReader::next_on_line(int64_t& v) {
+  while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+  if (pos_ < text_.size() && text_[pos_] == '\n') return kEnd;
+  return read_token(v);
+}
+
+size_t IntReader::fields_left_on_line() const {
+  size_t fields = 0;
+  for (size_t p = pos_; p < text_.size() && text_[p] != '\n';) {
+    if (is_blank(text_[p])) {
+      ++p;
+      continue;
+    }
+    ++fields;
+    while (p < text_.size() && text_[p] != '\n' && !is_blank(text_[p])) ++p;
+  }
+  return fields;
+}
+
+IntReader::Result IntReader::read_token(int64_t& v) {
   if (pos_ >= text_.size()) return kEnd;
   tok_line_ = line_;
   tok_start_ = pos_;
@@ -233,9 +260,22 @@ IntReader::Result IntReader::next(int64_t& v) {
 
 IntReader::Result IntReader::next_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st,
                                      bool allow_end) {
-  Result r = next(v);
+  const Result r = next(v);
+  return checked(r, v, lo, hi, what, st, allow_end);
+}
+
+IntReader::Result IntReader::next_on_line_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st,
+                                             bool allow_end) {
+  const Result r = next_on_line(v);
+  return checked(r, v, lo, hi, what, st, allow_end);
+}
+
+IntReader::Result IntReader::checked(Result r, const int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st,
+                                     bool allow_end) {
   if (r == kEnd) {
-    if (!allow_end) st = Status::fail(name_ + ":" + std::to_string(line_) + ": file ends where " + what + " was expected");
+    if (!allow_end)
+      st = Status::fail(name_ + ":" + std::to_string(line_) + (at_end() ? ": file ends where " : ": line ends where ") +
+                        what + " was expected");
     return allow_end ? kEnd : kBad;
   }
   if (r == kBad) {

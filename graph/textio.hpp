@@ -74,6 +74,17 @@ class IntReader {
   // Returns kInt, kEnd (only when allow_end) or kBad.
   Result next_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
 
+  // For line-based formats: reads one integer from the rest of the current
+  // line only. kEnd when the line (or the input) ends first; the line break
+  // is left for next() to pass.
+  Result next_on_line(int64_t& v);
+  // next_in() within the current line; a line that ends first is "line ends
+  // where <what> was expected" unless allow_end.
+  Result next_on_line_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
+  // The number of tokens left on the current line, for messages.
+  size_t fields_left_on_line() const;
+  bool at_end() const { return pos_ >= text_.size(); }
+
   void set_comments(bool on) { comments_ = on; }
   size_t line() const { return line_; }
   const std::string& name() const { return name_; }
@@ -83,6 +94,8 @@ class IntReader {
 
  private:
   void skip_space();
+  Result read_token(int64_t& v);
+  Result checked(Result r, const int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
   std::string_view text_;
   std::string name_;
   size_t pos_ = 0;

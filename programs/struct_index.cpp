@@ -12,7 +12,7 @@ static const tk::ProgramInfo kInfo{
     "struct_index", "EDGELIST INDEX",
     "Computes the trussness of every edge of an undirected graph and writes the structure index.\n"
     "\n"
-    "  EDGELIST  vertex ids (non-negative integers) taken two at a time, any white space between;\n"
+    "  EDGELIST  one pair of vertex ids (non-negative integers) per line, nothing else on it;\n"
     "            self-loops and repeated pairs are dropped; lines starting with # or % are comments\n"
     "  INDEX     output: header \"maxid m dmax maxsup maxtruss\", then per vertex with edges\n"
     "            \"v<TAB>u t<TAB>u t<TAB>...-1\" (neighbour, trussness), trussness non-increasing\n"

@@ -52,16 +52,28 @@ TEST(ReadinGraph, WorkedCases) {
 }
 
 TEST(ReadinGraph, CommentsAndBadInput) {
-  GraphStore gs = load("# a comment\n% another\n  # indented\n0 1\n1 2\n");
-  EXPECT_EQ(gs.m, 4);
+  // Comment lines, blank lines, tabs and CRLF line ends; a last line without
+  // its line break.
+  for (const char* text : {"# a comment\n% another\n  # indented\n0 1\n1 2\n", "\n0\t1\n\n  1 2  \n\n",
+                           "0 1\r\n1 2\r\n", "0 1\n1 2"}) {
+    GraphStore gs = load(text);
+    EXPECT_EQ(gs.m, 4) << text;
+    EXPECT_EQ(find_edge(gs, 1, 2), 1) << text;
+  }
   struct Case {
     const char* text;
     const char* message;
   } cases[] = {
       {"0 1\n1 x\n", "edges:2:"},
-      {"0 1\n1 2 # only whole lines are comments\n", "edges:2:"},
+      {"0 1\n1 2 # only whole lines are comments\n", "edges:2: 8 fields"},
       {"0 1\n-1 2\n", "edges:2:"},
-      {"0 1\n2\n", "edges:2: odd number"},
+      // One edge per line: a lone id, a third column, two pairs on a line.
+      {"0 1\n2\n", "edges:2: 1 field: an edge list holds two vertex ids per line"},
+      {"0\n1\n", "edges:1: 1 field: an edge list holds two vertex ids per line"},
+      {"0 1 1217567877\n",
+       "edges:1: 3 fields: an edge list holds two vertex ids per line (cut weights or timestamps off first)"},
+      {"0 1\n1 2 0.5\n", "edges:2: 3 fields"},
+      {"0 1 2 3\n", "edges:1: 4 fields"},
       {"0 4294967296\n", "edges:1:"},
       {"0 2147483647\n", "edges:1:"},
       {"0 1.5\n", "edges:1:"},
@@ -105,7 +117,7 @@ TEST(TrussDecomposition, CliquePlusTriangleAndEmpty) {
   EXPECT_EQ(none.maxsup, 0);
   EXPECT_EQ(none.maxtruss, 0);
 
-  GraphStore path = load("0 1 1 2");
+  GraphStore path = load("0 1\n1 2\n");
   truss_decompostion(path);
   EXPECT_EQ(path.truss, (std::vector<int>{2, 2}));
   EXPECT_EQ(path.maxtruss, 2);

@@ -37,7 +37,7 @@ TEST(StructIndexProgram, BadCommandLinesAndInputs) {
       {{}, 2, "usage: struct_index EDGELIST INDEX"},
       {{dir.file("odd")}, 2, "usage:"},
       {{dir.file("missing"), dir.file("old")}, 1, dir.file("missing") + ": cannot open"},
-      {{dir.file("odd"), dir.file("old")}, 1, dir.file("odd") + ":2: odd number of vertex ids"},
+      {{dir.file("odd"), dir.file("old")}, 1, dir.file("odd") + ":2: 1 field: an edge list holds two vertex ids per line"},
       {{dir.file("word"), dir.file("old")}, 1, dir.file("word") + ":2: vertex id expected, found 'two'"},
       {{dir.file("word"), dir.file("no/such/dir/idx")}, 1, ""},
   };
