@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The benchmark. Builds the toolkit in Release (bench/build), generates its
 # inputs deterministically (bench/data), and runs in one go, on the same files:
-# struct_index, igraph's trussness, the triangle yardstick tri_lb, attr_index,
-# and attr_query with each method on 100 queries. Prints one report.
+# struct_index, igraph's trussness, the triangle yardstick tri_lb, the search
+# yardstick bfs_lb, attr_index, and attr_query with each method on 100
+# queries, on generated graphs and on real graphs with their own keywords.
+# Prints one report.
 # The whole script is one block, so bash has read all of it before it runs
 # any of it: editing the file during a long run cannot derail that run.
 {
@@ -19,15 +21,20 @@ usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS] [--baseline REVISION]
                attr_query method runs the first query, then the first 5, then all 100,
                and is reported on the largest of these that it can finish within S
                (judged from the one before; a shorter prefix is marked in the table)
-  --baseline R also builds struct_index as of git revision R (bench/build-base) and
-               runs it on the same graphs right after the current one: its times,
-               the ratio, and whether the two structure indexes are identical
+  --baseline R also builds struct_index and attr_query as of git revision R
+               (bench/build-base) and runs them on the same files right after the
+               current ones: their times, the ratios, and whether the structure
+               indexes, the community files and the statistics files (but for the
+               time field) are identical
 
-Graphs: R-MAT, hub-heavy (a=0.57 b=0.19 c=0.19), seed 1, 1,000,000 and 10,000,000
-distinct edges. Keyword files: 10 keywords per vertex on average over 100,000 ids,
-Zipf-like. Queries: 100 per graph, 1-4 vertices around dense edges, 1-3 keywords.
-Times: wall and processor (user+sys) seconds and peak resident memory of each
-whole process, from /usr/bin/time when present.
+Graphs: twitter-ego and flickr from ../shared/data with their own keywords (skipped
+when absent); R-MAT, hub-heavy (a=0.57 b=0.19 c=0.19), seed 1, 1,000,000 and
+10,000,000 distinct edges, with keyword files of 10 keywords per vertex on average
+over 100,000 ids, Zipf-like. Queries: 100 per graph, 1-4 vertices around dense
+edges, 1-3 keywords. Times: wall and processor (user+sys) seconds and peak resident
+memory of each whole process, from /usr/bin/time when present. Per method, the
+median and 95th percentile of the per-query times, and the median over its floor:
+bfs_lb's median search for bulk and local, tri_lb's support pass for basic.
 EOF
 }
 
@@ -55,6 +62,7 @@ bench=$root/bench
 build=$bench/build
 data=$bench/data
 yard=$root/../shared/yardsticks
+real=$root/../shared/data
 mkdir -p "$build" "$data"
 tmp=$(mktemp -d)
 cleanup() {
@@ -141,11 +149,11 @@ if [ -n "$baseline" ]; then
   base_rev=$(git -C "$root" rev-parse --short --verify "$baseline^{commit}") ||
     { echo "bench/run.sh: '$baseline' is not a revision of $root" >&2; exit 2; }
   base_src=$tmp/base-src base_build=$bench/build-base
-  say "building struct_index as of $base_rev in $base_build"
+  say "building struct_index and attr_query as of $base_rev in $base_build"
   mkdir -p "$base_src" "$base_build"
   git -C "$root" archive "$base_rev" | tar -x -C "$base_src"
   { cmake -S "$base_src" -B "$base_build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF &&
-    cmake --build "$base_build" -j 2 --target struct_index; } >"$base_build/build.log" 2>&1 ||
+    cmake --build "$base_build" -j 2 --target struct_index attr_query; } >"$base_build/build.log" 2>&1 ||
     { tail -n 30 "$base_build/build.log" >&2; exit 1; }
 fi
 have_tri=0
@@ -153,6 +161,12 @@ if [ -f "$yard/tri_lb.cpp" ] && g++ -O3 -std=c++17 -o "$build/tri_lb" "$yard/tri
   have_tri=1
 else
   say "the triangle yardstick $yard/tri_lb.cpp is absent or does not build; tri_lb runs are skipped"
+fi
+have_bfs=0
+if [ -f "$yard/bfs_lb.cpp" ] && g++ -O3 -std=c++17 -o "$build/bfs_lb" "$yard/bfs_lb.cpp" 2>"$build/bfs_lb.log"; then
+  have_bfs=1
+else
+  say "the search yardstick $yard/bfs_lb.cpp is absent or does not build; bfs_lb runs are skipped"
 fi
 have_igraph=0
 igraph_flags=$(pkg-config --cflags --libs igraph 2>/dev/null || echo "-I/usr/include/igraph -ligraph")
@@ -164,7 +178,16 @@ else
 fi
 
 # ---------------------------------------------------------------- graphs --
-graphs=("rmat-1m 1000000")
+# name, then the R-MAT edge count or the folder of a real graph in ../shared/data.
+graphs=()
+for set in twitter-ego flickr; do
+  if [ -d "$real/$set" ]; then
+    graphs+=("$set $set")
+  else
+    say "$real/$set is absent; that graph is skipped"
+  fi
+done
+graphs+=("rmat-1m 1000000")
 [ "$quick" -eq 1 ] || graphs+=("rmat-10m 10000000")
 methods=(bulk basic local)
 
@@ -176,23 +199,24 @@ qrows=()    # rows of the query table
 notes=("")  # footnotes of the query table, numbered from 1
 
 srows=()    # rows of the stage breakdown
+brows=()    # rows of the baseline's answers
 
 # stage_breakdown BASE METHOD N: query_stages on the first N queries (none
 # when N is 0: every probe took too long to run twice).
 stage_breakdown() {
   local base=$1 method=$2 n=$3 log=$1.$2.stages.log k row
   if [ "$n" -eq 0 ]; then
-    srows+=("$(printf "%-9s %-6s %7s  not run: even the first query took over a quarter of --timeout" "$name" "$method" -)")
+    srows+=("$(printf "%-11s %-6s %7s  not run: even the first query took over a quarter of --timeout" "$name" "$method" -)")
     return 0
   fi
   say "$name: query_stages $method, first $n queries"
   timed "$log" "$build/query_stages" "$base.idx" "$base.kw" "$base.q$n" "$method" "$base.attr"
   if [ "$RC" -ne 0 ]; then
     fail_note "query_stages $method" "$log"
-    srows+=("$(printf "%-9s %-6s %7s  %s" "$name" "$method" "$n" "$(why)")")
+    srows+=("$(printf "%-11s %-6s %7s  %s" "$name" "$method" "$n" "$(why)")")
     return 0
   fi
-  row=$(printf "%-9s %-6s %7s" "$name" "$method" "$n")
+  row=$(printf "%-11s %-6s %7s" "$name" "$method" "$n")
   for k in load_index_wall load_keywords_wall load_attr_index_wall seed_tree_cpu expansion_cpu peeling_cpu \
     refinement_cpu answering_cpu; do
     row+=$(printf " %9s" "$(keyval "$k" "$log")")
@@ -200,11 +224,12 @@ stage_breakdown() {
   srows+=("$row")
 }
 
-# run_query BASE QUERIES METHOD OUT: attr_query on the files of BASE; sets
-# QROW to the table row and returns nonzero when the run did not complete.
+# run_query BASE QUERIES METHOD OUT [BUILD]: attr_query (of BUILD, default the
+# current one) on the files of BASE; sets QROW to the table row and returns
+# nonzero when the run did not complete.
 run_query() {
-  local base=$1 queries=$2 method=$3 out=$4 answered med p95 blocks avg_size nonempty avg_score
-  timed "$out.log" "$build/attr_query" "$base.idx" "$base.kw" "$queries" "$out.stats" "$method" "$out.comm" \
+  local base=$1 queries=$2 method=$3 out=$4 bin=${5:-$build} answered med p95 blocks avg_size nonempty avg_score floor
+  timed "$out.log" "$bin/attr_query" "$base.idx" "$base.kw" "$queries" "$out.stats" "$method" "$out.comm" \
     "$base.attr"
   if [ "$RC" -ne 0 ] || [ ! -f "$out.comm" ]; then
     [ "$RC" -eq 0 ] && RC=1
@@ -213,17 +238,36 @@ run_query() {
   fi
   read -r answered med p95 blocks avg_size nonempty avg_score < <("$build/summarize" queries "$queries" "$base.kw" \
     "$out.stats" "$out.comm")
-  QROW=$(printf "%-9s %-6s %7s %8s %9s %9s %9s %8s %9s %9s %9s %9s" "$name" "$method" "$blocks" "$answered" "$med" \
-    "$p95" "$avg_size" "$nonempty" "$avg_score" "$WALL" "$CPU" "$(mb "$PEAK_KB")")
+  if [ "$method" = basic ]; then floor=$tri_sup; else floor=$bfs_med; fi
+  QROW=$(printf "%-11s %-6s %7s %8s %9s %9s %8s %9s %8s %9s %9s %9s %9s" "$name" "$method" "$blocks" "$answered" "$med" \
+    "$p95" "$(ratio "$med" "$floor")" "$avg_size" "$nonempty" "$avg_score" "$WALL" "$CPU" "$(mb "$PEAK_KB")")
+}
+
+# same_answers A B: whether two runs wrote the same community file and the
+# same statistics but for the time field.
+same_answers() {
+  cmp -s "$1.comm" "$2.comm" || return 1
+  cmp -s <(awk '{ $4 = ""; print }' "$1.stats") <(awk '{ $4 = ""; print }' "$2.stats")
 }
 
 for graph in "${graphs[@]}"; do
   read -r name edges <<<"$graph"
   G=$data/$name
-  say "$name: generating"
-  timed "$G.gen.log" "$build/gen_graph" rmat --edges "$edges" --seed 1 --out "$G.txt"
-  [ "$RC" -eq 0 ] || { fail_note gen_graph "$G.gen.log"; exit 1; }
-  gen_wall=$WALL
+  if [ -d "$real/$edges" ]; then
+    say "$name: unpacking $real/$edges"
+    src=$real/$edges
+    for f in edges kw; do
+      from=$src/edges.txt to=$G.txt
+      [ "$f" = kw ] && from=$src/keywords.txt to=$G.kw
+      if [ -f "$from.gz" ]; then gzip -dc "$from.gz" >"$to"; else cp "$from" "$to"; fi
+    done
+    gen_wall=- kw_wall=-
+  else
+    say "$name: generating"
+    timed "$G.gen.log" "$build/gen_graph" rmat --edges "$edges" --seed 1 --out "$G.txt"
+    [ "$RC" -eq 0 ] || { fail_note gen_graph "$G.gen.log"; exit 1; }
+    gen_wall=$WALL
+  fi
 
   say "$name: struct_index"
   timed "$G.si.log" "$build/struct_index" "$G.txt" "$G.idx"
@@ -260,6 +304,20 @@ for graph in "${graphs[@]}"; do
   fi
   tri_base=$(awk -v a="$tri_read" -v b="$tri_sup" 'BEGIN { printf "%.4f", a + b }')
 
+  bfs_wall=- bfs_cpu=- bfs_peak=0 bfs_med=0 bfs_note="not run: no yardstick"
+  if [ "$have_bfs" -eq 1 ]; then
+    say "$name: bfs_lb"
+    timed "$G.bfs.log" "$build/bfs_lb" "$G.txt" --queries 20 --sources 3
+    bfs_wall=$WALL bfs_cpu=$CPU bfs_peak=$PEAK_KB
+    if [ "$RC" -eq 0 ]; then
+      bfs_med=$(keyval search_median_s "$G.bfs.log")
+      bfs_note="read_s $(keyval read_s "$G.bfs.log"), search_median_s $bfs_med over 20 searches from 3 sources"
+    else
+      fail_note bfs_lb "$G.bfs.log"
+      bfs_note=$(why)
+    fi
+  fi
+
   # igraph keeps every triangle in memory (about 75 bytes each, measured on
   # the 1M graph); a run that cannot fit is skipped instead of swapping.
   # Without tri_lb's count only the time limit guards it.
@@ -289,9 +347,11 @@ for graph in "${graphs[@]}"; do
   fi
 
   say "$name: keywords and queries"
-  timed "$G.kwgen.log" "$build/gen_keywords" --graph "$G.txt" --seed 1 --out "$G.kw"
-  [ "$RC" -eq 0 ] || { fail_note gen_keywords "$G.kwgen.log"; exit 1; }
-  kw_wall=$WALL
+  if [ ! -d "$real/$edges" ]; then
+    timed "$G.kwgen.log" "$build/gen_keywords" --graph "$G.txt" --seed 1 --out "$G.kw"
+    [ "$RC" -eq 0 ] || { fail_note gen_keywords "$G.kwgen.log"; exit 1; }
+    kw_wall=$WALL
+  fi
   timed "$G.qgen.log" "$build/gen_queries" --index "$G.idx" --keywords "$G.kw" --count "$nqueries" --seed 1 --out "$G.q$nqueries"
   [ "$RC" -eq 0 ] || { fail_note gen_queries "$G.qgen.log"; exit 1; }
   q_wall=$WALL
@@ -329,6 +389,7 @@ for graph in "${graphs[@]}"; do
   else
     report+=("$(printf "%-16s %9s %9s %9s  not run: no yardstick" tri_lb - - -)")
   fi
+  report+=("$(printf "%-16s %9s %9s %9s  %s" bfs_lb "$bfs_wall" "$bfs_cpu" "$(mb "$bfs_peak")" "$bfs_note")")
   report+=("$(printf "%-16s %9s %9s %9s  %s" attr_index "$ai_wall" "$ai_cpu" "$(mb "$ai_peak")" "$ai_note")")
   report+=("ratios:")
   report+=("  igraph trussness call / struct_index wall        $(ratio "${ig_call:-0}" "$si_wall")")
@@ -343,7 +404,7 @@ for graph in "${graphs[@]}"; do
 
   for method in "${methods[@]}"; do
     if [ "$ai_size" -eq 0 ]; then
-      qrows+=("$(printf "%-9s %-6s  no attribute index, not run" "$name" "$method")")
+      qrows+=("$(printf "%-11s %-6s  no attribute index, not run" "$name" "$method")")
       continue
     fi
     # The first query, then the first few, then all: a method is reported on
@@ -369,7 +430,7 @@ for graph in "${graphs[@]}"; do
           row="$row  (${#notes[@]})"
           notes+=("$note")
         else
-          row=$(printf "%-9s %-6s  %s on the first %s queries" "$name" "$method" "$(why)" "$n")
+          row=$(printf "%-11s %-6s  %s on the first %s queries" "$name" "$method" "$(why)" "$n")
         fi
         break
       fi
@@ -378,6 +439,18 @@ for graph in "${graphs[@]}"; do
       if [ "$n" -le "$stage_max" ] && awk -v w="$WALL" -v l="$limit" 'BEGIN { exit !(w <= l / 4) }'; then stage_n=$n; fi
     done
     qrows+=("$row")
+    if [ -n "$baseline" ] && [ "$done_n" -gt 0 ]; then
+      say "$name: attr_query $method as of $base_rev, first $done_n queries"
+      cur=$G.$method.q$done_n old=$G.$method.q$done_n.base
+      if run_query "$G" "$G.q$done_n" "$method" "$old" "$base_build"; then
+        if same_answers "$cur" "$old"; then same="identical answers"; else same="ANSWERS DIFFER"; fi
+        brows+=("$(printf "%-11s %-6s %7s %9s %9s  %s; current median / this median %s" "$name" "$method" "$done_n" \
+          "$(echo "$QROW" | awk '{ print $5 }')" "$(echo "$QROW" | awk '{ print $6 }')" "$same" \
+          "$(ratio "$(echo "$row" | awk '{ print $5 }')" "$(echo "$QROW" | awk '{ print $5 }')")")")
+      else
+        brows+=("$(printf "%-11s %-6s %7s  %s" "$name" "$method" "$done_n" "$(why)")")
+      fi
+    fi
     stage_breakdown "$G" "$method" "$stage_n"
   done
 done
@@ -391,16 +464,23 @@ echo "Times: wall and processor (user+sys) seconds, peak resident memory of each
 for line in "${report[@]}"; do echo "$line"; done
 echo
 echo "queries ($nqueries per graph, attr_query with each method; per-query processor time from the statistics file):"
-printf "%-9s %-6s %7s %8s %9s %9s %9s %8s %9s %9s %9s %9s\n" graph method queries answered median_s p95_s avg_size \
-  nonempty avg_score wall_s cpu_s peak_MB
+printf "%-11s %-6s %7s %8s %9s %9s %8s %9s %8s %9s %9s %9s %9s\n" graph method queries answered median_s p95_s floor_x \
+  avg_size nonempty avg_score wall_s cpu_s peak_MB
 for line in "${qrows[@]}"; do echo "$line"; done
 for line in "${notes[@]:1}"; do echo "$line"; done
-echo "answered: queries with a statistics line; median_s, p95_s: over those; avg_size: vertices per community over"
-echo "every query; nonempty: communities with a vertex; avg_score: keyword score sum_w c(w)^2/|V| over those."
+echo "answered: queries with a statistics line; median_s, p95_s: over those; floor_x: median_s over the floor (bfs_lb"
+echo "search_median_s for bulk and local, tri_lb support_s for basic); avg_size: vertices per community over every"
+echo "query; nonempty: communities with a vertex; avg_score: keyword score sum_w c(w)^2/|V| over those."
+if [ -n "$baseline" ]; then
+  echo
+  echo "answers against attr_query as of $base_rev (same query files, the largest prefix the current build finished):"
+  printf "%-11s %-6s %7s %9s %9s  %s\n" graph method queries median_s p95_s answers
+  for line in "${brows[@]}"; do echo "$line"; done
+fi
 echo
 echo "answering stages (query_stages on the first queries): loads in wall seconds, stages in processor seconds"
 echo "summed over the queries:"
-printf "%-9s %-6s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n" graph method queries index kw attr seed_tree expansion \
+printf "%-11s %-6s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n" graph method queries index kw attr seed_tree expansion \
   peeling refinement answering
 for line in "${srows[@]}"; do echo "$line"; done
 if [ "$keep" -eq 1 ]; then echo "data kept in $data"; fi

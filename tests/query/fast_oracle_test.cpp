@@ -1,0 +1,132 @@
+// The fast answering against the plain one kept in plain_answering.cpp:
+// on random attributed graphs, for every method, the community file, the
+// statistics file but for the time field, and the warnings are the same.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "plain_answering.hpp"
+#include "query/answering.hpp"
+#include "query_world.hpp"
+
+namespace tk {
+namespace {
+
+using test::Ids;
+using test::Pairs;
+
+// Statistics lines with the time field blanked.
+std::string timeless(const std::string& stats) {
+  std::istringstream in(stats);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string a, b, c, t, rest;
+    f >> a >> b >> c >> t;
+    std::getline(f, rest);
+    out += a + " " + b + " " + c + " - " + rest + "\n";
+  }
+  return out;
+}
+
+// Dense groups of a few sizes that overlap a little, loosely tied together
+// and to a sparse rest, so that the truss levels, the distance bound and the
+// keyword classes all have something to decide.
+struct RandomWorld {
+  Pairs edges;
+  std::map<int, Ids> kws;
+  int n = 0;
+};
+
+RandomWorld random_world(unsigned seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  RandomWorld w;
+  w.n = pick(30, 90);
+  std::set<std::pair<int, int>> seen;
+  // Two vertices in the middle stay without edges.
+  const int iso = w.n / 2;
+  auto add = [&](int a, int b) {
+    if (a == b || a == iso || a == iso + 1 || b == iso || b == iso + 1) return;
+    if (a > b) std::swap(a, b);
+    if (seen.insert({a, b}).second) w.edges.emplace_back(a, b);
+  };
+  const int groups = pick(1, 5);
+  for (int g = 0; g < groups; ++g) {
+    const int size = pick(4, 14), base = pick(0, w.n - size);
+    const double p = 0.5 + 0.1 * pick(0, 5);
+    for (int a = base; a < base + size; ++a)
+      for (int b = a + 1; b < base + size; ++b)
+        if (std::bernoulli_distribution(p)(rng)) add(a, b);
+  }
+  const int sparse = pick(w.n / 2, 2 * w.n);
+  for (int i = 0; i < sparse; ++i) add(pick(0, w.n - 1), pick(0, w.n - 1));
+  add(0, w.n - 1);
+  const int vocabulary = pick(2, 7);
+  for (int v = 0; v < w.n; ++v) {
+    const int c = pick(0, 3);
+    std::set<int> own;
+    for (int j = 0; j < c; ++j) own.insert(pick(0, vocabulary - 1));
+    if (!own.empty()) w.kws[v] = Ids(own.begin(), own.end());
+  }
+  return w;
+}
+
+struct Queries {
+  std::vector<Ids> Q, W;
+};
+
+// 1 to 6 vertices, some repeated, some far apart or isolated, one out of
+// range now and then; 1 to 3 keywords, some repeated or carried by nobody.
+Queries random_queries(const RandomWorld& w, unsigned seed) {
+  std::mt19937 rng(seed * 7919u + 1);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Queries out;
+  for (int i = 0; i < 12; ++i) {
+    Ids q, k;
+    const int qn = pick(1, 6);
+    const int start = pick(0, w.n - 1);
+    for (int j = 0; j < qn; ++j) {
+      const int kind = pick(0, 9);
+      if (kind < 6) q.push_back(std::min(w.n - 1, start + pick(0, 5)));
+      else if (kind < 8) q.push_back(pick(0, w.n - 1));
+      else if (kind < 9 && !q.empty()) q.push_back(q.back());
+      else q.push_back(pick(0, 20) == 0 ? w.n + 3 : w.n / 2 + pick(0, 1));
+    }
+    const int kn = pick(1, 3);
+    for (int j = 0; j < kn; ++j) k.push_back(pick(0, 9) == 0 ? 99 : pick(0, 6));
+    out.Q.push_back(q);
+    out.W.push_back(k);
+  }
+  return out;
+}
+
+TEST(FastAnswering, SameAnswersAsThePlainRoutines) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    const RandomWorld rw = random_world(seed);
+    test::QueryWorld w(rw.edges, rw.kws, true);
+    const Queries qs = random_queries(rw, seed);
+    for (const char* name : {"bulk", "basic", "local"}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << name);
+      Method method;
+      ASSERT_TRUE(parse_method(name, method));
+      // One state per run, as attr_query answers with one method per run.
+      QueryState state(w.gs, w.ks, w.at);
+      testing::internal::CaptureStderr();
+      Status st = Keyword_Answer(state, qs.Q, qs.W, method, w.dir.file("fs"), w.dir.file("fc"));
+      const std::string fast_err = testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(st.ok()) << st.error;
+      testing::internal::CaptureStderr();
+      st = plain::plain_answers(w.gs, w.ks, w.at, qs.Q, qs.W, name, w.dir.file("ps"), w.dir.file("pc"));
+      const std::string plain_err = testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(st.ok()) << st.error;
+      EXPECT_EQ(test::read_text(w.dir.file("fc")), test::read_text(w.dir.file("pc")));
+      EXPECT_EQ(timeless(test::read_text(w.dir.file("fs"))), timeless(test::read_text(w.dir.file("ps"))));
+      EXPECT_EQ(fast_err, plain_err);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tk

@@ -1,0 +1,22 @@
+// The oracle of the query tests: attr_query's answering as plainly written
+// before it was made fast (see plain_answering.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "attributes/attr_truss.hpp"
+#include "attributes/keyword_store.hpp"
+#include "graph/graph_store.hpp"
+#include "graph/textio.hpp"
+
+namespace tk::plain {
+
+// Writes the statistics and community files that the plain answering gives
+// for these queries with METHOD ("bulk", "basic" or "local").
+Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at,
+                     const std::vector<std::vector<int32_t>>& Q, const std::vector<std::vector<int32_t>>& W,
+                     const std::string& method, const std::string& statistics_path, const std::string& community_path);
+
+}  // namespace tk::plain
