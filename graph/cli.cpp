@@ -15,28 +15,32 @@
 
 namespace tk {
 
-std::vector<std::string> parse_command_line(const ProgramInfo& info, int argc, char** argv) {
+Args parse_command_line(const ProgramInfo& info, int argc, char** argv) {
   // Large tables are allocated and released in phases; a fixed mmap threshold
   // returns each released table to the system at once instead of letting the
   // heap keep it, so the peak is the largest phase, not the sum.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("usage: %s %s\n\n%s", info.name, info.args, info.help);
-      std::exit(0);
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
+  Args args;
+  const ParseOutcome r = parse_options(info, argc, argv, args);
+  switch (r.kind) {
+    case ParseOutcome::kRun:
+      return args;
+    case ParseOutcome::kHelp:
+      std::fputs(help_text(info).c_str(), stdout);
+      break;
+    case ParseOutcome::kVersion:
       std::printf("%s %s\n", info.name, TK_VERSION);
-      std::exit(0);
-    }
-    args.emplace_back(argv[i]);
+      break;
+    case ParseOutcome::kUsage:
+      usage_error(info, r.message);
   }
-  if (static_cast<int>(args.size()) < info.nargs) {
-    std::fprintf(stderr, "usage: %s %s\n(%s --help explains the arguments)\n", info.name, info.args, info.name);
-    std::exit(2);
-  }
-  return args;
+  std::exit(exit_status(r.kind));
+}
+
+void usage_error(const ProgramInfo& info, const std::string& what) {
+  std::fflush(stdout);
+  std::fputs(usage_text(info, what).c_str(), stderr);
+  std::exit(2);
 }
 
 void fail(const ProgramInfo& info, const Status& st) {

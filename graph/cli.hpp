@@ -1,4 +1,4 @@
-// What the three programs share around their steps: the command line,
+// What the programs and tools share around their steps: the command line,
 // reporting a failure, and processor time.
 #pragma once
 
@@ -10,20 +10,21 @@
 #include <utility>
 #include <vector>
 
+#include "graph/options.hpp"
 #include "graph/textio.hpp"
 
 namespace tk {
 
-struct ProgramInfo {
-  const char* name;
-  const char* args;   // e.g. "EDGELIST INDEX"
-  const char* help;   // the rest of --help: arguments and file formats
-  int nargs;          // positional arguments required
-};
+// Handles --help and --version (exit 0) and a wrong command line: an unknown
+// option, a bad option value, too few or too many positional arguments
+// (usage on standard error, exit 2). Returns the positional arguments and
+// the options of info's table.
+Args parse_command_line(const ProgramInfo& info, int argc, char** argv);
 
-// Handles --help and --version (exit 0) and a wrong argument count (usage on
-// standard error, exit 2). Returns the positional arguments.
-std::vector<std::string> parse_command_line(const ProgramInfo& info, int argc, char** argv);
+// A command line that the table cannot judge alone is wrong (two options
+// that exclude each other, a bad MODE): the usage and `what` on standard
+// error, exit 2.
+[[noreturn]] void usage_error(const ProgramInfo& info, const std::string& what);
 
 // Prints "<program>: <message>" on standard error and exits with status 1.
 [[noreturn]] void fail(const ProgramInfo& info, const Status& st);

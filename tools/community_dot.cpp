@@ -22,6 +22,14 @@ extern char** environ;
 
 namespace {
 
+const tk::Option kOptions[] = {
+    {.kind = tk::Option::kText,
+     .name = "engine",
+     .value = "PROGRAM",
+     .help = "Graphviz layout program (default: neato, or dot when neato is missing)"},
+    {.kind = tk::Option::kFlag, .name = "no-render", .help = "write the DOT file only"},
+};
+
 const tk::ProgramInfo kInfo{
     "community_dot", "[--engine=PROGRAM] [--no-render] INDEX KEYWORDS QUERIES COMMUNITY QUERY OUT.dot",
     "Writes the community found for one query as a Graphviz graph.\n"
@@ -34,11 +42,9 @@ const tk::ProgramInfo kInfo{
     "  OUT.dot    output; the drawing goes beside it as OUT.svg\n"
     "\n"
     "Query vertices are drawn as double circles; a vertex is filled the darker the more of the\n"
-    "query keywords it carries; an edge is drawn the wider and bluer the higher its trussness.\n"
-    "\n"
-    "  --engine=PROGRAM  Graphviz layout program (default: neato, or dot when neato is missing)\n"
-    "  --no-render       write the DOT file only\n",
-    6};
+    "query keywords it carries; an edge is drawn the wider and bluer the higher its trussness.\n",
+    6,
+    kOptions};
 
 // White for none, then light to dark for one to all of the query keywords.
 const char* const kFill[] = {"#ffffff", "#fdd49e", "#fc8d59", "#d7301f", "#7f0000"};
@@ -159,55 +165,64 @@ int render(const std::string& engine, const std::string& dot, const std::string&
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  auto raw = tk::parse_command_line(kInfo, argc, argv);
-  std::vector<std::string> engines = {"neato", "dot"}, args;
-  bool draw = true;
-  for (const auto& a : raw) {
-    if (a == "--no-render") draw = false;
-    else if (a.rfind("--engine=", 0) == 0) engines = {a.substr(9)};
-    else if (a.rfind("--", 0) == 0) tk::fail(kInfo, tk::Status::fail("unknown option '" + a + "'"));
-    else args.push_back(a);
-  }
-  if (args.size() != 6) tk::fail(kInfo, tk::Status::fail("INDEX KEYWORDS QUERIES COMMUNITY QUERY OUT.dot expected"));
-
+struct Inputs {
   tk::GraphStore gs;
   tk::KeywordStore ks;
   std::vector<std::vector<int32_t>> Q, W, communities;
-  tk::check(kInfo, tk::Readin_index(args[0], gs));
-  tk::check(kInfo, tk::Readin_keyword(args[1], gs, tk::kQueryKeywordLimit, ks));
-  tk::check(kInfo, tk::Readin_query(args[2], Q, W));
-  tk::check(kInfo, tk::tools::read_communities(args[3], communities));
-  int64_t number = 0;
+};
+
+tk::Status load(const tk::Args& args, Inputs& in) {
+  if (tk::Status st = tk::Readin_index(args[0], in.gs); !st.ok()) return st;
+  if (tk::Status st = tk::Readin_keyword(args[1], in.gs, tk::kQueryKeywordLimit, in.ks); !st.ok()) return st;
+  if (tk::Status st = tk::Readin_query(args[2], in.Q, in.W); !st.ok()) return st;
+  return tk::tools::read_communities(args[3], in.communities);
+}
+
+// The QUERY argument, a query that has a community whose vertices are all
+// in the graph.
+tk::Status pick_query(const tk::Args& args, const Inputs& in, int64_t& number) {
   tk::IntReader nr(args[4], "QUERY");
   tk::Status st;
-  if (nr.next_in(number, 1, static_cast<int64_t>(std::min(Q.size(), communities.size())), "query number", st,
+  if (nr.next_in(number, 1, static_cast<int64_t>(std::min(in.Q.size(), in.communities.size())), "query number", st,
                  false) != tk::IntReader::kInt)
-    tk::fail(kInfo, st);
-  const auto& community = communities[static_cast<size_t>(number - 1)];
-  for (int32_t v : community)
-    if (v >= gs.n) tk::fail(kInfo, tk::Status::fail(args[3] + ": vertex " + std::to_string(v) + " is not in the graph"));
+    return st;
+  for (int32_t v : in.communities[static_cast<size_t>(number - 1)])
+    if (v >= in.gs.n) return tk::Status::fail(args[3] + ": vertex " + std::to_string(v) + " is not in the graph");
+  return {};
+}
 
-  Drawing d = induced(gs, community);
-  const std::string& dot = args[5];
-  tk::check(kInfo, write_dot(dot, static_cast<int>(number), d, ks, Q[number - 1], W[number - 1]));
-  std::printf("wrote %s: query %lld, %zu vertices, %zu edges\n", dot.c_str(), static_cast<long long>(number),
-              d.vertices.size(), d.edges.size());
-  if (!draw) return 0;
-
+// OUT.svg beside OUT.dot, by the first layout program found on PATH.
+tk::Status render_svg(const tk::Args& args, const std::string& dot) {
+  std::vector<std::string> engines = {"neato", "dot"};
+  if (args.given("engine")) engines = {args.text("engine")};
   std::string svg = dot.size() > 4 && dot.compare(dot.size() - 4, 4, ".dot") == 0 ? dot.substr(0, dot.size() - 4) : dot;
   svg += ".svg";
   for (const auto& engine : engines) {
     int spawn_error = 0;
     int rc = render(engine, dot, svg, spawn_error);
     if (spawn_error == ENOENT) continue;
-    if (spawn_error != 0) tk::fail(kInfo, tk::Status::fail(engine + ": cannot start: " + std::strerror(spawn_error)));
-    if (rc != 0) tk::fail(kInfo, tk::Status::fail(engine + " failed (exit status " + std::to_string(rc) + ")"));
+    if (spawn_error != 0) return tk::Status::fail(engine + ": cannot start: " + std::strerror(spawn_error));
+    if (rc != 0) return tk::Status::fail(engine + " failed (exit status " + std::to_string(rc) + ")");
     std::printf("rendered %s with %s\n", svg.c_str(), engine.c_str());
-    return 0;
+    return {};
   }
   std::printf("no Graphviz layout program on PATH; only the DOT file was written\n");
+  return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  Inputs in;
+  tk::check(kInfo, load(args, in));
+  int64_t number = 0;
+  tk::check(kInfo, pick_query(args, in, number));
+  const Drawing d = induced(in.gs, in.communities[static_cast<size_t>(number - 1)]);
+  const std::string& dot = args[5];
+  tk::check(kInfo, write_dot(dot, static_cast<int>(number), d, in.ks, in.Q[number - 1], in.W[number - 1]));
+  std::printf("wrote %s: query %lld, %zu vertices, %zu edges\n", dot.c_str(), static_cast<long long>(number),
+              d.vertices.size(), d.edges.size());
+  if (!args.flag("no-render")) tk::check(kInfo, render_svg(args, dot));
   return 0;
 }

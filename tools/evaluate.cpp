@@ -14,6 +14,12 @@
 
 namespace {
 
+const tk::Option kOptions[] = {
+    {.kind = tk::Option::kFlag, .name = "summary", .help = "only the averages"},
+    {.kind = tk::Option::kFlag, .name = "tsv", .help = "one tab-separated line per query and run, full precision, no averages"},
+    {.kind = tk::Option::kFlag, .name = "members", .help = "under each query, the vertices of each answer (shortened when long)"},
+};
+
 const tk::ProgramInfo kInfo{
     "evaluate", "[--summary|--tsv] [--members] PLANTED QUERIES QUERY_TRUTH KEYWORDS RUN...",
     "Compares the communities found for each query with the planted community it was drawn from.\n"
@@ -28,12 +34,16 @@ const tk::ProgramInfo kInfo{
     "Per query and run: size, truss level, precision, recall, F1 and keyword score\n"
     "(sum over the query keywords of count^2, divided by the size; count = vertices of the answer\n"
     "carrying the keyword). Empty answers count as precision, recall, F1 and score 0. Several\n"
-    "runs are shown side by side, then one line of averages per run.\n"
-    "\n"
-    "  --summary  only the averages\n"
-    "  --tsv      one tab-separated line per query and run, full precision, no averages\n"
-    "  --members  under each query, the vertices of each answer (shortened when long)\n",
-    5};
+    "runs are shown side by side, then one line of averages per run.\n",
+    5,
+    kOptions,
+    tk::kAnyCount};
+
+// The queries and the planted truth they are judged against.
+struct Inputs {
+  std::vector<std::vector<int32_t>> planted, Q, W;
+  std::vector<int32_t> truth;  // per query, its planted community
+};
 
 struct Run {
   std::string label, communities, statistics;
@@ -116,127 +126,131 @@ std::string members_text(const std::vector<int32_t>& c) {
 
 std::string kmax_text(int32_t k) { return k < 0 ? "-" : std::to_string(k); }
 
-}  // namespace
+tk::Status read_inputs(const tk::Args& args, Inputs& in) {
+  if (tk::Status st = tk::tools::read_planted(args[0], in.planted); !st.ok()) return st;
+  if (tk::Status st = tk::Readin_query(args[1], in.Q, in.W); !st.ok()) return st;
+  if (in.planted.empty()) return tk::Status::fail(args[0] + ": no planted community");
+  const int64_t last = static_cast<int64_t>(in.planted.size()) - 1;
+  if (tk::Status st = tk::tools::read_ints(args[2], 0, last, "planted community", in.truth); !st.ok()) return st;
+  if (in.truth.size() != in.Q.size())
+    return tk::Status::fail(args[2] + ": " + std::to_string(in.truth.size()) + " entries for " +
+                            std::to_string(in.Q.size()) + " queries");
+  return {};
+}
 
-int main(int argc, char** argv) {
-  auto raw = tk::parse_command_line(kInfo, argc, argv);
-  bool summary = false, tsv = false, members = false;
-  std::vector<std::string> args;
-  for (const auto& a : raw) {
-    if (a == "--summary") summary = true;
-    else if (a == "--tsv") tsv = true;
-    else if (a == "--members") members = true;
-    else if (a.rfind("--", 0) == 0) tk::fail(kInfo, tk::Status::fail("unknown option '" + a + "'"));
-    else args.push_back(a);
-  }
-  if (args.size() < 5) tk::fail(kInfo, tk::Status::fail("PLANTED QUERIES QUERY_TRUTH KEYWORDS and a RUN expected"));
-
-  std::vector<std::vector<int32_t>> planted, Q, W;
-  tk::check(kInfo, tk::tools::read_planted(args[0], planted));
-  tk::check(kInfo, tk::Readin_query(args[1], Q, W));
-  std::vector<int32_t> truth;
-  if (planted.empty()) tk::fail(kInfo, tk::Status::fail(args[0] + ": no planted community"));
-  tk::check(kInfo, tk::tools::read_ints(args[2], 0, static_cast<int64_t>(planted.size()) - 1, "planted community",
-                                        truth));
-  if (truth.size() != Q.size())
-    tk::fail(kInfo, tk::Status::fail(args[2] + ": " + std::to_string(truth.size()) + " entries for " +
-                                     std::to_string(Q.size()) + " queries"));
-
-  std::vector<Run> runs(args.size() - 4);
-  int32_t max_id = 0;
-  for (const auto& c : planted)
-    for (int32_t v : c) max_id = std::max(max_id, v);
-  for (const auto& q : Q)
-    for (int32_t v : q) max_id = std::max(max_id, v);
+// The runs named after the four input files, each with one answer per query.
+tk::Status read_runs(const tk::Args& args, const Inputs& in, std::vector<Run>& runs) {
+  runs.resize(args.size() - 4);
   for (size_t r = 0; r < runs.size(); ++r) {
     Run& run = runs[r];
-    tk::check(kInfo, parse_run(args[4 + r], run));
-    tk::check(kInfo, tk::tools::read_communities(run.communities, run.answer));
-    if (run.answer.size() != Q.size())
-      tk::fail(kInfo, tk::Status::fail(run.communities + ": " + std::to_string(run.answer.size()) +
-                                       " communities for " + std::to_string(Q.size()) + " queries"));
-    if (!run.statistics.empty()) tk::check(kInfo, tk::tools::read_truss_levels(run.statistics, Q.size(), run.kmax));
-    for (const auto& c : run.answer)
-      for (int32_t v : c) max_id = std::max(max_id, v);
+    if (tk::Status st = parse_run(args[4 + r], run); !st.ok()) return st;
+    if (tk::Status st = tk::tools::read_communities(run.communities, run.answer); !st.ok()) return st;
+    if (run.answer.size() != in.Q.size())
+      return tk::Status::fail(run.communities + ": " + std::to_string(run.answer.size()) + " communities for " +
+                              std::to_string(in.Q.size()) + " queries");
+    if (!run.statistics.empty())
+      if (tk::Status st = tk::tools::read_truss_levels(run.statistics, in.Q.size(), run.kmax); !st.ok()) return st;
   }
+  return {};
+}
 
-  // The keyword reader needs the vertex range; every vertex that is judged
-  // is named above.
+// The keywords of every vertex that is judged: the keyword reader needs the
+// vertex range, and the planted communities, the queries and the answers
+// name every such vertex.
+tk::Status read_keywords(const std::string& path, const Inputs& in, const std::vector<Run>& runs, tk::KeywordStore& ks) {
+  int32_t max_id = 0;
+  auto cover = [&](const std::vector<std::vector<int32_t>>& lists) {
+    for (const auto& c : lists)
+      for (int32_t v : c) max_id = std::max(max_id, v);
+  };
+  cover(in.planted);
+  cover(in.Q);
+  for (const Run& run : runs) cover(run.answer);
   tk::GraphStore range;
   range.n = max_id + 1;
-  tk::KeywordStore ks;
-  tk::check(kInfo, tk::Readin_keyword(args[3], range, tk::kQueryKeywordLimit, ks));
+  return tk::Readin_keyword(path, range, tk::kQueryKeywordLimit, ks);
+}
 
-  std::vector<std::vector<Figures>> fig(runs.size(), std::vector<Figures>(Q.size()));
+using Sheet = std::vector<std::vector<Figures>>;  // per run, per query
+
+Sheet judge_all(const Inputs& in, const std::vector<Run>& runs, const tk::KeywordStore& ks) {
+  Sheet fig(runs.size(), std::vector<Figures>(in.Q.size()));
   for (size_t r = 0; r < runs.size(); ++r)
-    for (size_t i = 0; i < Q.size(); ++i) {
-      fig[r][i] = judge(runs[r].answer[i], planted[truth[i]], ks, W[i]);
+    for (size_t i = 0; i < in.Q.size(); ++i) {
+      fig[r][i] = judge(runs[r].answer[i], in.planted[in.truth[i]], ks, in.W[i]);
       if (!runs[r].kmax.empty()) fig[r][i].kmax = runs[r].kmax[i];
     }
+  return fig;
+}
 
-  if (tsv) {
-    std::printf("query\tplanted\tlabel\tsize\tkmax\tprecision\trecall\tf1\tscore\n");
-    for (size_t i = 0; i < Q.size(); ++i)
-      for (size_t r = 0; r < runs.size(); ++r) {
-        const Figures& f = fig[r][i];
-        std::printf("%zu\t%d\t%s\t%zu\t%s\t%s\t%s\t%s\t%s\n", i + 1, truth[i], runs[r].label.c_str(), f.size,
-                    kmax_text(f.kmax).c_str(), fixed(f.precision, 6).c_str(), fixed(f.recall, 6).c_str(),
-                    fixed(f.f1, 6).c_str(), fixed(f.score, 6).c_str());
-      }
-    return 0;
-  }
-
-  const char* kCols = "   size    k   prec    rec     F1    score";
-  const size_t kWidth = std::string(kCols).size();
-  auto cells = [&](const Figures& f) {
-    std::string k = f.kmean >= 0 ? fixed(f.kmean, 1) : kmax_text(f.kmax);
-    return pad(std::to_string(f.size), 7) + pad(k, 5) + pad(fixed(f.precision, 3), 7) +
-           pad(fixed(f.recall, 3), 7) + pad(fixed(f.f1, 3), 7) + pad(fixed(f.score, 2), 9);
-  };
-  std::vector<Figures> mean(runs.size());
-  for (size_t r = 0; r < runs.size(); ++r) {
-    double k_sum = 0, size_sum = 0;
-    size_t k_count = 0;
-    for (const Figures& f : fig[r]) {
-      mean[r].precision += f.precision;
-      mean[r].recall += f.recall;
-      mean[r].f1 += f.f1;
-      mean[r].score += f.score;
-      size_sum += static_cast<double>(f.size);
-      if (f.kmax >= 0) k_sum += f.kmax, ++k_count;
+void print_tsv(const Inputs& in, const std::vector<Run>& runs, const Sheet& fig) {
+  std::printf("query\tplanted\tlabel\tsize\tkmax\tprecision\trecall\tf1\tscore\n");
+  for (size_t i = 0; i < in.Q.size(); ++i)
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const Figures& f = fig[r][i];
+      std::printf("%zu\t%d\t%s\t%zu\t%s\t%s\t%s\t%s\t%s\n", i + 1, in.truth[i], runs[r].label.c_str(), f.size,
+                  kmax_text(f.kmax).c_str(), fixed(f.precision, 6).c_str(), fixed(f.recall, 6).c_str(),
+                  fixed(f.f1, 6).c_str(), fixed(f.score, 6).c_str());
     }
-    double q = Q.empty() ? 1 : static_cast<double>(Q.size());
-    mean[r].precision /= q;
-    mean[r].recall /= q;
-    mean[r].f1 /= q;
-    mean[r].score /= q;
-    mean[r].size = static_cast<size_t>(size_sum / q + 0.5);
-    if (k_count) mean[r].kmean = k_sum / static_cast<double>(k_count);
-  }
+}
 
-  if (!summary) {
-    std::string head1 = std::string(20, ' '), head2 = "query planted   size";
-    for (const Run& run : runs) {
-      std::string label = " " + run.label;
-      head1 += " |" + label + std::string(kWidth > label.size() ? kWidth - label.size() : 0, ' ');
-      head2 += " |" + std::string(kCols);
-    }
-    head1.erase(head1.find_last_not_of(' ') + 1);
-    std::printf("%s\n%s\n", head1.c_str(), head2.c_str());
-    for (size_t i = 0; i < Q.size(); ++i) {
-      std::string row = pad(std::to_string(i + 1), 5) + pad(std::to_string(truth[i]), 8) +
-                        pad(std::to_string(planted[truth[i]].size()), 7);
-      for (size_t r = 0; r < runs.size(); ++r) row += " |" + cells(fig[r][i]);
-      std::printf("%s\n", row.c_str());
-      if (members)
-        for (const Run& run : runs)
-          std::printf("      %s: %s\n", run.label.c_str(), members_text(run.answer[i]).c_str());
-    }
-    std::string row = "mean                ";
-    for (size_t r = 0; r < runs.size(); ++r) row += " |" + cells(mean[r]);
-    std::printf("%s\n\n", row.c_str());
+// The averages of one run over all queries.
+Figures mean_of(const std::vector<Figures>& figs, size_t queries) {
+  Figures m;
+  double k_sum = 0, size_sum = 0;
+  size_t k_count = 0;
+  for (const Figures& f : figs) {
+    m.precision += f.precision;
+    m.recall += f.recall;
+    m.f1 += f.f1;
+    m.score += f.score;
+    size_sum += static_cast<double>(f.size);
+    if (f.kmax >= 0) k_sum += f.kmax, ++k_count;
   }
+  const double q = queries == 0 ? 1 : static_cast<double>(queries);
+  m.precision /= q;
+  m.recall /= q;
+  m.f1 /= q;
+  m.score /= q;
+  m.size = static_cast<size_t>(size_sum / q + 0.5);
+  if (k_count) m.kmean = k_sum / static_cast<double>(k_count);
+  return m;
+}
 
+const char* const kCols = "   size    k   prec    rec     F1    score";
+
+std::string cells(const Figures& f) {
+  std::string k = f.kmean >= 0 ? fixed(f.kmean, 1) : kmax_text(f.kmax);
+  return pad(std::to_string(f.size), 7) + pad(k, 5) + pad(fixed(f.precision, 3), 7) + pad(fixed(f.recall, 3), 7) +
+         pad(fixed(f.f1, 3), 7) + pad(fixed(f.score, 2), 9);
+}
+
+// The runs side by side, one row per query, then the row of averages.
+void print_table(const Inputs& in, const std::vector<Run>& runs, const Sheet& fig, const std::vector<Figures>& mean,
+                 bool members) {
+  const size_t width = std::string(kCols).size();
+  std::string head1 = std::string(20, ' '), head2 = "query planted   size";
+  for (const Run& run : runs) {
+    std::string label = " " + run.label;
+    head1 += " |" + label + std::string(width > label.size() ? width - label.size() : 0, ' ');
+    head2 += " |" + std::string(kCols);
+  }
+  head1.erase(head1.find_last_not_of(' ') + 1);
+  std::printf("%s\n%s\n", head1.c_str(), head2.c_str());
+  for (size_t i = 0; i < in.Q.size(); ++i) {
+    std::string row = pad(std::to_string(i + 1), 5) + pad(std::to_string(in.truth[i]), 8) +
+                      pad(std::to_string(in.planted[in.truth[i]].size()), 7);
+    for (size_t r = 0; r < runs.size(); ++r) row += " |" + cells(fig[r][i]);
+    std::printf("%s\n", row.c_str());
+    if (members)
+      for (const Run& run : runs) std::printf("      %s: %s\n", run.label.c_str(), members_text(run.answer[i]).c_str());
+  }
+  std::string row = "mean                ";
+  for (size_t r = 0; r < runs.size(); ++r) row += " |" + cells(mean[r]);
+  std::printf("%s\n\n", row.c_str());
+}
+
+void print_summary(const Inputs& in, const std::vector<Run>& runs, const Sheet& fig, const std::vector<Figures>& mean) {
   size_t label_width = 6;
   for (const Run& run : runs) label_width = std::max(label_width, run.label.size());
   std::printf("%-*s  queries  empty   size     k   prec    rec     F1    score\n", static_cast<int>(label_width),
@@ -245,9 +259,31 @@ int main(int argc, char** argv) {
     size_t empty = 0;
     for (const Figures& f : fig[r]) empty += f.size == 0;
     const Figures& m = mean[r];
-    std::printf("%-*s %8zu %6zu%7zu%6s%7s%7s%7s%9s\n", static_cast<int>(label_width), runs[r].label.c_str(), Q.size(),
-                empty, m.size, m.kmean >= 0 ? fixed(m.kmean, 1).c_str() : "-", fixed(m.precision, 3).c_str(), fixed(m.recall, 3).c_str(),
-                fixed(m.f1, 3).c_str(), fixed(m.score, 2).c_str());
+    std::printf("%-*s %8zu %6zu%7zu%6s%7s%7s%7s%9s\n", static_cast<int>(label_width), runs[r].label.c_str(),
+                in.Q.size(), empty, m.size, m.kmean >= 0 ? fixed(m.kmean, 1).c_str() : "-",
+                fixed(m.precision, 3).c_str(), fixed(m.recall, 3).c_str(), fixed(m.f1, 3).c_str(),
+                fixed(m.score, 2).c_str());
   }
+}
+
+void print_report(const tk::Args& args, const Inputs& in, const std::vector<Run>& runs, const Sheet& fig) {
+  if (args.flag("tsv")) return print_tsv(in, runs, fig);
+  std::vector<Figures> mean;
+  for (const std::vector<Figures>& f : fig) mean.push_back(mean_of(f, in.Q.size()));
+  if (!args.flag("summary")) print_table(in, runs, fig, mean, args.flag("members"));
+  print_summary(in, runs, fig, mean);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  Inputs in;
+  tk::check(kInfo, read_inputs(args, in));
+  std::vector<Run> runs;
+  tk::check(kInfo, read_runs(args, in, runs));
+  tk::KeywordStore ks;
+  tk::check(kInfo, read_keywords(args[3], in, runs, ks));
+  print_report(args, in, runs, judge_all(in, runs, ks));
   return 0;
 }

@@ -2,14 +2,76 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "graph/cli.hpp"
+#include "graph/textio.hpp"
 #include "tools/gen_common.hpp"
 
 namespace {
 
 using tk::gen::Rng;
+
+const tk::Option kOptions[] = {
+    tk::gen::kSeedOption,
+    tk::gen::kOutOption,
+    {.kind = tk::Option::kFlag,
+     .name = "raw",
+     .help = "also write repeats of earlier pairs (in either orientation, about one\n"
+             "per four edges) and self-loops on vertices already named (about one\n"
+             "per sixteen); dropping them gives exactly the output without --raw"},
+    {.kind = tk::Option::kHeading, .help = "rmat options:"},
+    {.kind = tk::Option::kInt,
+     .name = "edges",
+     .value = "M",
+     .help = "distinct edges to write, self-loops and repeats excluded",
+     .def = "1000000",
+     .lo = 0,
+     .hi = 1000000000},
+    {.kind = tk::Option::kInt,
+     .name = "scale",
+     .value = "S",
+     .help = "vertex ids below 2^S (default: the smallest S with 2^S * 16 >= M)",
+     .lo = 1,
+     .hi = 30},
+    {.kind = tk::Option::kReal, .name = "a", .value = "A", .help = "quadrant chance a", .def = "0.57", .min = 0, .max = 1},
+    {.kind = tk::Option::kReal, .name = "b", .value = "B", .help = "quadrant chance b", .def = "0.19", .min = 0, .max = 1},
+    {.kind = tk::Option::kReal,
+     .name = "c",
+     .value = "C",
+     .help = "quadrant chance c; d = 1-a-b-c",
+     .def = "0.19",
+     .min = 0,
+     .max = 1},
+    {.kind = tk::Option::kFlag,
+     .name = "no-permute",
+     .help = "keep the matrix ids (vertex 0 the largest hub); by default ids are\n"
+             "shuffled by a random permutation of 0..2^S-1"},
+    {.kind = tk::Option::kHeading, .help = "clustered options:"},
+    {.kind = tk::Option::kInt, .name = "n", .value = "N", .help = "vertices", .def = "10000", .lo = 2, .hi = 2000000000},
+    {.kind = tk::Option::kInt, .name = "group-min", .value = "A", .help = "smallest group", .def = "8", .lo = 2, .hi = 100000},
+    {.kind = tk::Option::kInt, .name = "group-max", .value = "B", .help = "largest group", .def = "40", .lo = 2, .hi = 100000},
+    {.kind = tk::Option::kReal, .name = "p-in", .value = "P", .help = "edge chance inside a group", .def = "0.6", .min = 0, .max = 1},
+    {.kind = tk::Option::kReal,
+     .name = "cover",
+     .value = "F",
+     .help = "share of the vertices placed in groups",
+     .def = "0.5",
+     .min = 0,
+     .max = 1},
+    {.kind = tk::Option::kReal,
+     .name = "degree",
+     .value = "D",
+     .help = "average degree of the random backbone",
+     .def = "4",
+     .min = 0,
+     .max = 1e6},
+};
+
+const char* const kRmatOnly[] = {"edges", "scale", "a", "b", "c", "no-permute"};
+const char* const kClusteredOnly[] = {"n", "group-min", "group-max", "p-in", "cover", "degree"};
 
 const tk::ProgramInfo kInfo{
     "gen_graph", "MODE [options]",
@@ -22,32 +84,11 @@ const tk::ProgramInfo kInfo{
     "  clustered  dense groups (random graphs with edge chance --p-in) laid over disjoint\n"
     "             sets of vertices, joined by a sparse random backbone\n"
     "\n"
-    "Common options:\n"
-    "  --seed S        random seed (default 1)\n"
-    "  --out FILE      output file, \"-\" for standard output (default -)\n"
-    "  --raw           also write repeats of earlier pairs (in either orientation, about one\n"
-    "                  per four edges) and self-loops on vertices already named (about one\n"
-    "                  per sixteen); dropping them gives exactly the output without --raw\n"
-    "\n"
-    "rmat options:\n"
-    "  --edges M       distinct edges to write, self-loops and repeats excluded (default 1000000)\n"
-    "  --scale S       vertex ids below 2^S (default: the smallest S with 2^S * 16 >= M)\n"
-    "  --a --b --c     quadrant chances (defaults 0.57 0.19 0.19: hub-heavy)\n"
-    "  --no-permute    keep the matrix ids (vertex 0 the largest hub); by default ids are\n"
-    "                  shuffled by a random permutation of 0..2^S-1\n"
-    "\n"
-    "clustered options:\n"
-    "  --n N           vertices (default 10000)\n"
-    "  --group-min A   smallest group (default 8)\n"
-    "  --group-max B   largest group (default 40)\n"
-    "  --p-in P        edge chance inside a group (default 0.6)\n"
-    "  --cover F       share of the vertices placed in groups (default 0.5)\n"
-    "  --degree D      average degree of the random backbone (default 4)\n"
-    "\n"
     "Edges come in random order and orientation. A summary goes to standard error.\n"
     "Exit status 0 on success, 1 when the output cannot be written or the parameters\n"
     "admit too few distinct edges, 2 on a wrong command line.\n",
-    1};
+    1,
+    kOptions};
 
 // Set of undirected pairs as 64-bit keys (smaller id high); 0 marks a free
 // slot, which no pair a < b can produce.
@@ -100,7 +141,7 @@ struct PairSet {
 // Writes the distinct edges one by one; under --raw interleaves the noise,
 // drawn from its own stream so the distinct edges are the same either way.
 struct EdgeWriter {
-  tk::gen::Sink out;
+  tk::OutFile out;
   bool raw = false;
   Rng noise{0};
   std::vector<std::pair<int32_t, int32_t>> seen;  // kept only under --raw
@@ -137,17 +178,17 @@ struct RmatParams {
   bool permute;
 };
 
-RmatParams rmat_params(tk::gen::Options& o) {
+RmatParams rmat_params(const tk::Args& args) {
   RmatParams p;
-  p.M = tk::gen::int_option(o, "edges", 1000000, 0, 1000000000);
+  p.M = args.integer("edges");
   int64_t def_scale = 1;
   while ((int64_t{1} << def_scale) * 16 < p.M) ++def_scale;
-  p.scale = static_cast<int>(tk::gen::int_option(o, "scale", def_scale, 1, 30));
-  p.a = tk::gen::real_option(o, "a", 0.57, 0, 1);
-  p.b = tk::gen::real_option(o, "b", 0.19, 0, 1);
-  p.c = tk::gen::real_option(o, "c", 0.19, 0, 1);
-  p.permute = !tk::gen::flag(o, "no-permute");
-  if (p.a + p.b + p.c > 1.0) tk::gen::usage_error(kInfo, "a + b + c must not exceed 1");
+  p.scale = static_cast<int>(args.given("scale") ? args.integer("scale") : def_scale);
+  p.a = args.real("a");
+  p.b = args.real("b");
+  p.c = args.real("c");
+  p.permute = !args.flag("no-permute");
+  if (p.a + p.b + p.c > 1.0) tk::usage_error(kInfo, "a + b + c must not exceed 1");
   return p;
 }
 
@@ -209,15 +250,15 @@ struct ClusteredParams {
   double pin, cover, degree;
 };
 
-ClusteredParams clustered_params(tk::gen::Options& o) {
+ClusteredParams clustered_params(const tk::Args& args) {
   ClusteredParams p;
-  p.n = tk::gen::int_option(o, "n", 10000, 2, 2000000000);
-  p.gmin = tk::gen::int_option(o, "group-min", 8, 2, 100000);
-  p.gmax = tk::gen::int_option(o, "group-max", 40, 2, 100000);
-  p.pin = tk::gen::real_option(o, "p-in", 0.6, 0, 1);
-  p.cover = tk::gen::real_option(o, "cover", 0.5, 0, 1);
-  p.degree = tk::gen::real_option(o, "degree", 4, 0, 1e6);
-  if (p.gmax < p.gmin) tk::gen::usage_error(kInfo, "--group-max must not be below --group-min");
+  p.n = args.integer("n");
+  p.gmin = args.integer("group-min");
+  p.gmax = args.integer("group-max");
+  p.pin = args.real("p-in");
+  p.cover = args.real("cover");
+  p.degree = args.real("degree");
+  if (p.gmax < p.gmin) tk::usage_error(kInfo, "--group-max must not be below --group-min");
   return p;
 }
 
@@ -266,31 +307,46 @@ void clustered(const ClusteredParams& p, uint64_t seed, EdgeWriter& w) {
                static_cast<unsigned long long>(w.pairs));
 }
 
+struct Params {
+  bool rmat = true;
+  uint64_t seed = 1;
+  bool raw = false;
+  RmatParams rp{};
+  ClusteredParams cp{};
+};
+
+// The options of the other mode are refused, as they would be ignored.
+Params params(const tk::Args& args) {
+  Params p;
+  const std::string& mode = args[0];
+  if (mode != "rmat" && mode != "clustered") tk::usage_error(kInfo, "unknown mode '" + mode + "' (rmat or clustered)");
+  p.rmat = mode == "rmat";
+  for (const char* name : p.rmat ? std::span(kClusteredOnly) : std::span(kRmatOnly))
+    if (args.given(name)) tk::usage_error(kInfo, "option --" + std::string(name) + " does not apply to " + mode);
+  p.seed = static_cast<uint64_t>(args.integer("seed"));
+  p.raw = args.flag("raw");
+  if (p.rmat) p.rp = rmat_params(args);
+  else p.cp = clustered_params(args);
+  return p;
+}
+
+tk::Status generate(const Params& p, const std::string& out) {
+  EdgeWriter w;
+  w.raw = p.raw;
+  w.noise = tk::gen::stream(p.seed, 99);
+  if (tk::Status st = w.out.open(out); !st.ok()) return st;
+  if (p.rmat) {
+    if (tk::Status st = rmat(p.rp, p.seed, w); !st.ok()) return st;
+  } else {
+    clustered(p.cp, p.seed, w);
+  }
+  return w.out.commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  tk::gen::Options o = tk::gen::parse_options(kInfo, argc, argv, {"raw", "no-permute"});
-  const uint64_t seed = static_cast<uint64_t>(tk::gen::int_option(o, "seed", 1, 0, INT64_MAX));
-  const std::string out = tk::gen::text_option(o, "out", "-");
-  EdgeWriter w;
-  w.raw = tk::gen::flag(o, "raw");
-  w.noise = tk::gen::stream(seed, 99);
-  const std::string mode = o.positional.empty() ? "" : o.positional[0];
-  if (mode != "rmat" && mode != "clustered") tk::gen::usage_error(kInfo, "unknown mode '" + mode + "' (rmat or clustered)");
-  RmatParams rp{};
-  ClusteredParams cp{};
-  if (mode == "rmat") rp = rmat_params(o);
-  else cp = clustered_params(o);
-  tk::gen::finish_options(o, 1, 1);
-
-  tk::check(kInfo, w.out.open(out));
-  tk::Status st;
-  if (mode == "rmat") st = rmat(rp, seed, w);
-  else clustered(cp, seed, w);
-  if (st.ok()) st = w.out.commit();
-  if (!st.ok()) {
-    w.out.file.discard();
-    tk::fail(kInfo, st);
-  }
+  const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  tk::check(kInfo, generate(params(args), args.text("out")));
   return 0;
 }

@@ -3,16 +3,52 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "graph/cli.hpp"
 #include "graph/edge_list.hpp"
+#include "graph/textio.hpp"
 #include "tools/gen_common.hpp"
 
 namespace {
 
 using tk::gen::Rng;
+
+const tk::Option kOptions[] = {
+    {.kind = tk::Option::kText,
+     .name = "graph",
+     .value = "FILE",
+     .help = "take N (largest id + 1) from an edge list, and let vertices inherit\n"
+             "keywords from their neighbours (see --homophily)"},
+    {.kind = tk::Option::kInt,
+     .name = "per-vertex",
+     .value = "K",
+     .help = "mean keywords per vertex; each vertex gets between K-K/2 and K+K/2",
+     .def = "10",
+     .lo = 0,
+     .hi = 100000},
+    {.kind = tk::Option::kInt, .name = "ids", .value = "I", .help = "keyword ids 0..I-1", .def = "100000", .lo = 1, .hi = 1000001},
+    {.kind = tk::Option::kReal,
+     .name = "exponent",
+     .value = "s",
+     .help = "Zipf exponent, a multiple of 0.5 up to 4",
+     .def = "1",
+     .min = 0,
+     .max = 4},
+    {.kind = tk::Option::kReal,
+     .name = "homophily",
+     .value = "P",
+     .help = "with --graph: each keyword of v is, with chance P, copied from a random\n"
+             "neighbour of smaller id that has keywords",
+     .def = "0.5",
+     .min = 0,
+     .max = 1},
+    tk::gen::kSeedOption,
+    tk::gen::kOutOption,
+};
 
 const tk::ProgramInfo kInfo{
     "gen_keywords", "(N | --graph EDGELIST) [options]",
@@ -23,20 +59,12 @@ const tk::ProgramInfo kInfo{
     "machine.\n"
     "\n"
     "  N                vertex count\n"
-    "  --graph FILE     take N (largest id + 1) from an edge list, and let vertices inherit\n"
-    "                   keywords from their neighbours (see --homophily)\n"
-    "  --per-vertex K   mean keywords per vertex; each vertex gets between K-K/2 and K+K/2\n"
-    "                   (default 10)\n"
-    "  --ids I          keyword ids 0..I-1 (default 100000, at most 1000001)\n"
-    "  --exponent s     Zipf exponent, a multiple of 0.5 up to 4 (default 1)\n"
-    "  --homophily P    with --graph: each keyword of v is, with chance P, copied from a random\n"
-    "                   neighbour of smaller id that has keywords (default 0.5)\n"
-    "  --seed S         random seed (default 1)\n"
-    "  --out FILE       output file, \"-\" for standard output (default -)\n"
     "\n"
     "Exit status 0 on success, 1 when the graph cannot be read or the output written,\n"
     "2 on a wrong command line.\n",
-    0};
+    0,
+    kOptions,
+    1};
 
 // Weights 1/r^s with s a multiple of 1/2 need only products, one square root
 // and one division, each rounded the same way by every IEEE machine; a power
@@ -62,46 +90,65 @@ int32_t zipf_draw(const std::vector<double>& cum, Rng& r) {
   return static_cast<int32_t>(it - cum.begin());
 }
 
-}  // namespace
+struct Params {
+  std::string graph;
+  int64_t n = 0;  // without --graph
+  int64_t K = 10, ids = 100000;
+  int halves = 2;  // the exponent in halves
+  double homophily = 0.5;
+  uint64_t seed = 1;
+};
 
-int main(int argc, char** argv) {
-  tk::gen::Options o = tk::gen::parse_options(kInfo, argc, argv, {});
-  const std::string graph = tk::gen::text_option(o, "graph", "");
-  const int64_t K = tk::gen::int_option(o, "per-vertex", 10, 0, 100000);
-  const int64_t ids = tk::gen::int_option(o, "ids", 100000, 1, 1000001);
-  const double s = tk::gen::real_option(o, "exponent", 1, 0, 4);
-  const double homophily = tk::gen::real_option(o, "homophily", 0.5, 0, 1);
-  const uint64_t seed = static_cast<uint64_t>(tk::gen::int_option(o, "seed", 1, 0, INT64_MAX));
-  const std::string out_path = tk::gen::text_option(o, "out", "-");
-  tk::gen::finish_options(o, graph.empty() ? 1 : 0, graph.empty() ? 1 : 0);
-  const int halves = static_cast<int>(s * 2);
-  if (halves != s * 2) tk::gen::usage_error(kInfo, "--exponent must be a multiple of 0.5");
-
-  int64_t n = 0;
-  tk::GraphStore gs;
-  if (graph.empty()) {
-    const std::string& a = o.positional[0];
+Params params(const tk::Args& args) {
+  Params p;
+  p.graph = args.text("graph");
+  if (p.graph.empty() == args.positional.empty())
+    tk::usage_error(kInfo, p.graph.empty() ? "missing argument N" : "unexpected argument '" + args[0] + "' beside --graph");
+  p.K = args.integer("per-vertex");
+  p.ids = args.integer("ids");
+  const double s = args.real("exponent");
+  p.halves = static_cast<int>(s * 2);
+  if (p.halves != s * 2) tk::usage_error(kInfo, "--exponent must be a multiple of 0.5");
+  p.homophily = args.real("homophily");
+  p.seed = static_cast<uint64_t>(args.integer("seed"));
+  if (p.graph.empty()) {
+    const std::string& a = args[0];
     char* end = nullptr;
-    n = std::strtoll(a.c_str(), &end, 10);
-    if (a.empty() || *end != '\0' || n < 0 || n > INT32_MAX) tk::gen::usage_error(kInfo, "N must be a vertex count");
-  } else {
-    tk::check(kInfo, tk::Readin_Graph(graph, gs));
-    n = gs.n;
+    p.n = std::strtoll(a.c_str(), &end, 10);
+    if (a.empty() || *end != '\0' || p.n < 0 || p.n > INT32_MAX) tk::usage_error(kInfo, "N must be a vertex count");
   }
+  return p;
+}
 
-  const std::vector<double> cum = zipf_cumulative(ids, halves);
-  Rng count_rng = tk::gen::stream(seed, 1);
-  Rng kw_rng = tk::gen::stream(seed, 2);
-  Rng copy_rng = tk::gen::stream(seed, 3);
-  const uint64_t tcopy = tk::gen::threshold53(homophily);
-  const bool inherit = !graph.empty() && homophily > 0;
+void put_record(tk::OutFile& out, int64_t v, const std::vector<int32_t>& kws) {
+  out.put_int(v);
+  out.put(' ');
+  out.put_int(static_cast<int64_t>(kws.size()));
+  for (int32_t x : kws) {
+    out.put(' ');
+    out.put_int(x);
+  }
+  out.put('\n');
+}
+
+// With --graph, gs is its graph; otherwise empty and p.n the vertex count.
+tk::Status write_keywords(const Params& p, const tk::GraphStore& gs, const std::string& path) {
+  const bool with_graph = !p.graph.empty();
+  const int64_t n = with_graph ? gs.n : p.n;
+  const int64_t K = p.K;
+  const std::vector<double> cum = zipf_cumulative(p.ids, p.halves);
+  Rng count_rng = tk::gen::stream(p.seed, 1);
+  Rng kw_rng = tk::gen::stream(p.seed, 2);
+  Rng copy_rng = tk::gen::stream(p.seed, 3);
+  const uint64_t tcopy = tk::gen::threshold53(p.homophily);
+  const bool inherit = with_graph && p.homophily > 0;
 
   // Keywords of the vertices written so far, kept only to inherit from.
   std::vector<uint32_t> koff(1, 0);
   std::vector<int32_t> kall;
 
-  tk::gen::Sink out;
-  tk::check(kInfo, out.open(out_path));
+  tk::OutFile out;
+  if (tk::Status st = out.open(path); !st.ok()) return st;
   out.put_int(n);
   out.put('\n');
   std::vector<int32_t> mine;
@@ -137,19 +184,18 @@ int main(int argc, char** argv) {
       kall.insert(kall.end(), mine.begin(), mine.end());
       koff.push_back(static_cast<uint32_t>(kall.size()));
     }
-    out.put_int(v);
-    out.put(' ');
-    out.put_int(static_cast<int64_t>(mine.size()));
-    for (int32_t x : mine) {
-      out.put(' ');
-      out.put_int(x);
-    }
-    out.put('\n');
+    put_record(out, v, mine);
   }
-  tk::Status st = out.commit();
-  if (!st.ok()) {
-    out.file.discard();
-    tk::fail(kInfo, st);
-  }
+  return out.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  const Params p = params(args);
+  tk::GraphStore gs;
+  if (!p.graph.empty()) tk::check(kInfo, tk::Readin_Graph(p.graph, gs));
+  tk::check(kInfo, write_keywords(p, gs, args.text("out")));
   return 0;
 }

@@ -29,24 +29,52 @@ namespace {
 
 __extension__ typedef unsigned __int128 u128;
 
+const tk::Option kOptions[] = {
+    {.kind = tk::Option::kText,
+     .name = "out",
+     .value = "DIR",
+     .help = "output folder (created): edges.txt, keywords.txt, communities.txt,\n"
+             "queries.txt, queries.truth"},
+    tk::gen::kSeedOption,
+    {.kind = tk::Option::kInt,
+     .name = "size",
+     .value = "S",
+     .help = "about 100*S vertices and 1000*S edges",
+     .def = "10",
+     .lo = 1,
+     .hi = 100000},
+    {.kind = tk::Option::kInt,
+     .name = "vertices",
+     .value = "N",
+     .help = "vertex count (overrides --size)",
+     .lo = 20,
+     .hi = 50000000},
+    {.kind = tk::Option::kInt,
+     .name = "edges",
+     .value = "M",
+     .help = "edge target (overrides --size); the result comes within a few percent",
+     .lo = 20,
+     .hi = 500000000},
+    {.kind = tk::Option::kInt,
+     .name = "mixing",
+     .value = "P",
+     .help = "percent of each vertex's degree that leaves its community",
+     .def = "10",
+     .lo = 0,
+     .hi = 90},
+    {.kind = tk::Option::kInt, .name = "queries", .value = "Q", .help = "number of queries", .def = "100", .lo = 0, .hi = 1000000},
+};
+
 const tk::ProgramInfo kInfo{
     "gen_planted", "--out DIR [options]",
     "Generates an attributed graph with planted communities and queries drawn from them.\n"
-    "\n"
-    "  --out DIR        output folder (created): edges.txt, keywords.txt, communities.txt,\n"
-    "                   queries.txt, queries.truth\n"
-    "  --seed N         seed of the generator (default 1)\n"
-    "  --size S         about 100*S vertices and 1000*S edges (default 10)\n"
-    "  --vertices N     vertex count (overrides --size)\n"
-    "  --edges M        edge target (overrides --size); the result comes within a few percent\n"
-    "  --mixing P       percent of each vertex's degree that leaves its community (default 10)\n"
-    "  --queries Q      number of queries (default 100)\n"
     "\n"
     "communities.txt holds one planted community per line (vertex ids ascending); line i+1 is\n"
     "community i. queries.txt is a query file: per query one to three members of one community\n"
     "and one to three of its topic keywords. queries.truth holds, one per line, the community\n"
     "each query was drawn from.\n",
-    0};
+    0,
+    kOptions};
 
 // The tools' splitmix64 stream; draws here scale by the high half of a
 // 128-bit product rather than by rejection.
@@ -88,48 +116,24 @@ uint64_t weight_15(int64_t k) {
 }
 uint64_t weight_1(int64_t k) { return (uint64_t{1} << 40) / static_cast<uint64_t>(k) + 1; }
 
-struct Options {
+struct Params {
   std::string out;
-  int64_t seed = 1, size = 10, vertices = -1, edges = -1, mixing = 10, queries = 100;
+  uint64_t seed = 1;
+  int64_t vertices = 0, edges = 0, mixing = 10, queries = 100;
 };
 
-tk::Status parse_options(const std::vector<std::string>& args, Options& o) {
-  struct IntOption {
-    const char* name;
-    int64_t* value;
-    int64_t lo, hi;
-  } int_options[] = {{"--seed", &o.seed, 0, INT64_MAX},        {"--size", &o.size, 1, 100000},
-               {"--vertices", &o.vertices, 20, 50000000}, {"--edges", &o.edges, 20, 500000000},
-               {"--mixing", &o.mixing, 0, 90},           {"--queries", &o.queries, 0, 1000000}};
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string name = args[i], value;
-    bool inline_value = false;
-    if (auto eq = name.find('='); eq != std::string::npos && name.rfind("--", 0) == 0) {
-      value = name.substr(eq + 1);
-      name = name.substr(0, eq);
-      inline_value = true;
-    }
-    if (!inline_value) {
-      if (i + 1 >= args.size()) return tk::Status::fail("option " + name + " needs a value");
-      value = args[++i];
-    }
-    if (name == "--out") {
-      o.out = value;
-      continue;
-    }
-    IntOption* s = nullptr;
-    for (auto& opt : int_options)
-      if (name == opt.name) s = &opt;
-    if (!s) return tk::Status::fail("unknown option '" + name + "'");
-    tk::Status st;
-    tk::IntReader r(value, name);
-    int64_t v = 0, rest = 0;
-    if (r.next_in(v, s->lo, s->hi, "value", st, false) != tk::IntReader::kInt) return st;
-    if (r.next(rest) != tk::IntReader::kEnd) return tk::Status::fail(name + ": one integer expected");
-    *s->value = v;
-  }
-  if (o.out.empty()) return tk::Status::fail("--out DIR is required");
-  return {};
+Params params(const tk::Args& args) {
+  Params p;
+  p.out = args.text("out");
+  if (p.out.empty()) tk::usage_error(kInfo, "--out DIR is required");
+  p.seed = static_cast<uint64_t>(args.integer("seed"));
+  const int64_t size = args.integer("size");
+  p.vertices = args.given("vertices") ? args.integer("vertices") : 100 * size;
+  p.edges = args.given("edges") ? args.integer("edges") : 1000 * size;
+  p.edges = std::min(p.edges, p.vertices * (p.vertices - 1) / 8);  // leave the communities room to be denser than the whole
+  p.mixing = args.integer("mixing");
+  p.queries = args.integer("queries");
+  return p;
 }
 
 struct Planted {
@@ -333,25 +337,28 @@ std::vector<int32_t> distinct_sample(const std::vector<int32_t>& from, size_t k,
   return out;
 }
 
-tk::Status write_all(const Planted& p, int64_t queries, const std::string& dir, Rng& rng) {
-  tk::OutFile f;
-  auto ids = [&](const std::vector<int32_t>& v) {
-    for (size_t i = 0; i < v.size(); ++i) {
-      if (i) f.put(' ');
-      f.put_int(v[i]);
-    }
-  };
+void put_ids(tk::OutFile& f, const std::vector<int32_t>& v) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (i) f.put(' ');
+    f.put_int(v[i]);
+  }
+}
 
-  if (auto st = f.open(dir + "/edges.txt"); !st.ok()) return st;
+tk::Status write_edges(const Planted& p, const std::string& path) {
+  tk::OutFile f;
+  if (auto st = f.open(path); !st.ok()) return st;
   for (auto [a, b] : p.edges) {
     f.put_int(a);
     f.put(' ');
     f.put_int(b);
     f.put('\n');
   }
-  if (auto st = f.commit(); !st.ok()) return st;
+  return f.commit();
+}
 
-  if (auto st = f.open(dir + "/keywords.txt"); !st.ok()) return st;
+tk::Status write_keywords(const Planted& p, const std::string& path) {
+  tk::OutFile f;
+  if (auto st = f.open(path); !st.ok()) return st;
   f.put_int(p.n);
   f.put('\n');
   for (int32_t v = 0; v < p.n; ++v) {
@@ -359,19 +366,25 @@ tk::Status write_all(const Planted& p, int64_t queries, const std::string& dir, 
     f.put(' ');
     f.put_int(static_cast<int64_t>(p.keywords[v].size()));
     f.put(' ');
-    ids(p.keywords[v]);
+    put_ids(f, p.keywords[v]);
     f.put('\n');
   }
-  if (auto st = f.commit(); !st.ok()) return st;
+  return f.commit();
+}
 
-  if (auto st = f.open(dir + "/communities.txt"); !st.ok()) return st;
+tk::Status write_communities(const Planted& p, const std::string& path) {
+  tk::OutFile f;
+  if (auto st = f.open(path); !st.ok()) return st;
   for (const auto& mem : p.members) {
-    ids(mem);
+    put_ids(f, mem);
     f.put('\n');
   }
-  if (auto st = f.commit(); !st.ok()) return st;
+  return f.commit();
+}
 
-  tk::OutFile truth;
+// The queries and, line by line, the community each was drawn from.
+tk::Status write_queries(const Planted& p, int64_t queries, const std::string& dir, Rng& rng) {
+  tk::OutFile f, truth;
   if (auto st = f.open(dir + "/queries.txt"); !st.ok()) return st;
   if (auto st = truth.open(dir + "/queries.truth"); !st.ok()) return st;
   f.put_int(queries);
@@ -384,9 +397,9 @@ tk::Status write_all(const Planted& p, int64_t queries, const std::string& dir, 
     f.put(' ');
     f.put_int(static_cast<int64_t>(qk.size()));
     f.put('\n');
-    ids(qv);
+    put_ids(f, qv);
     f.put('\n');
-    ids(qk);
+    put_ids(f, qk);
     f.put('\n');
     truth.put_int(c);
     truth.put('\n');
@@ -395,30 +408,40 @@ tk::Status write_all(const Planted& p, int64_t queries, const std::string& dir, 
   return truth.commit();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  auto args = tk::parse_command_line(kInfo, argc, argv);
-  Options o;
-  tk::check(kInfo, parse_options(args, o));
-  int64_t n = o.vertices > 0 ? o.vertices : 100 * o.size;
-  int64_t m = o.edges > 0 ? o.edges : 1000 * o.size;
-  m = std::min(m, n * (n - 1) / 8);  // leave the communities room to be denser than the whole
-
+// Made before the work, so that an unusable folder fails at once.
+tk::Status make_folder(const std::string& dir) {
   std::error_code ec;
-  std::filesystem::create_directories(o.out, ec);
-  if (ec) tk::fail(kInfo, tk::Status::fail(o.out + ": cannot create: " + ec.message()));
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return tk::Status::fail(dir + ": cannot create: " + ec.message());
+  return {};
+}
 
-  Rng rng{static_cast<uint64_t>(o.seed)};
-  Planted p;
-  p.n = static_cast<int32_t>(n);
-  build_graph(p, m, o.mixing, rng);
-  assign_keywords(p, rng);
-  tk::check(kInfo, write_all(p, o.queries, o.out, rng));
+tk::Status write_all(const Planted& p, int64_t queries, const std::string& dir, Rng& rng) {
+  if (auto st = write_edges(p, dir + "/edges.txt"); !st.ok()) return st;
+  if (auto st = write_keywords(p, dir + "/keywords.txt"); !st.ok()) return st;
+  if (auto st = write_communities(p, dir + "/communities.txt"); !st.ok()) return st;
+  return write_queries(p, queries, dir, rng);
+}
 
+void report(const Planted& p, const Params& o) {
   size_t smin = SIZE_MAX, smax = 0;
   for (const auto& mem : p.members) smin = std::min(smin, mem.size()), smax = std::max(smax, mem.size());
   std::printf("%d vertices, %zu edges, %zu communities of %zu to %zu vertices, %lld queries in %s\n", p.n,
               p.edges.size(), p.members.size(), smin, smax, static_cast<long long>(o.queries), o.out.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  const Params o = params(args);
+  tk::check(kInfo, make_folder(o.out));
+  Rng rng{o.seed};
+  Planted p;
+  p.n = static_cast<int32_t>(o.vertices);
+  build_graph(p, o.edges, o.mixing, rng);
+  assign_keywords(p, rng);
+  tk::check(kInfo, write_all(p, o.queries, o.out, rng));
+  report(p, o);
   return 0;
 }

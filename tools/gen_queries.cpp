@@ -9,14 +9,57 @@
 #include <vector>
 
 #include "attributes/keyword_store.hpp"
+#include "graph/cli.hpp"
 #include "graph/edge_list.hpp"
 #include "graph/structure_index.hpp"
+#include "graph/textio.hpp"
 #include "graph/truss_decomposition.hpp"
 #include "tools/gen_common.hpp"
 
 namespace {
 
 using tk::gen::Rng;
+
+const tk::Option kOptions[] = {
+    {.kind = tk::Option::kText, .name = "index", .value = "FILE", .help = "structure index to take the trussness from, or"},
+    {.kind = tk::Option::kText, .name = "graph", .value = "FILE", .help = "edge list, decomposed here"},
+    {.kind = tk::Option::kText,
+     .name = "keywords",
+     .value = "FILE",
+     .help = "keyword file of the graph (R, then records \"v c k1 .. kc\")"},
+    {.kind = tk::Option::kInt, .name = "count", .value = "N", .help = "queries", .def = "100", .lo = 0, .hi = 100000000},
+    {.kind = tk::Option::kReal,
+     .name = "top",
+     .value = "F",
+     .help = "dense edges: the share F of the edges with highest trussness,\n"
+             "that is every edge of trussness at least that of the edge at\n"
+             "rank F*edges",
+     .def = "0.05",
+     .min = 0,
+     .max = 1},
+    {.kind = tk::Option::kInt,
+     .name = "min-truss",
+     .value = "T",
+     .help = "dense edges: trussness at least T (replaces --top)",
+     .lo = 2,
+     .hi = INT32_MAX},
+    {.kind = tk::Option::kInt,
+     .name = "max-vertices",
+     .value = "Q",
+     .help = "1 to Q query vertices, uniformly",
+     .def = "4",
+     .lo = 1,
+     .hi = 1000},
+    {.kind = tk::Option::kInt,
+     .name = "max-keywords",
+     .value = "W",
+     .help = "1 to W query keywords, uniformly",
+     .def = "3",
+     .lo = 1,
+     .hi = 1000},
+    tk::gen::kSeedOption,
+    tk::gen::kOutOption,
+};
 
 const tk::ProgramInfo kInfo{
     "gen_queries", "(--index INDEX | --graph EDGELIST) --keywords FILE [options]",
@@ -28,23 +71,35 @@ const tk::ProgramInfo kInfo{
     "occurrence counting, so common ones come more often.\n"
     "The same inputs, options and seed give the same bytes on every machine.\n"
     "\n"
-    "  --index FILE       structure index to take the trussness from, or\n"
-    "  --graph FILE       edge list, decomposed here\n"
-    "  --keywords FILE    keyword file of the graph (R, then records \"v c k1 .. kc\")\n"
-    "  --count N          queries (default 100)\n"
-    "  --top F            dense edges: the share F of the edges with highest trussness\n"
-    "                     (default 0.05), that is every edge of trussness at least that of\n"
-    "                     the edge at rank F*edges\n"
-    "  --min-truss T      dense edges: trussness at least T (replaces --top)\n"
-    "  --max-vertices Q   1 to Q query vertices, uniformly (default 4)\n"
-    "  --max-keywords W   1 to W query keywords, uniformly (default 3)\n"
-    "  --seed S           random seed (default 1)\n"
-    "  --out FILE         output file, \"-\" for standard output (default -)\n"
-    "\n"
-    "The loaders' console lines go to standard error. Exit status 0 on success, 1 when an\n"
-    "input cannot be read, the graph has no edge or the output cannot be written, 2 on a\n"
-    "wrong command line.\n",
-    0};
+    "Exit status 0 on success, 1 when an input cannot be read, the graph has no edge or the\n"
+    "output cannot be written, 2 on a wrong command line.\n",
+    0,
+    kOptions};
+
+struct Params {
+  std::string index, graph, keywords;
+  int64_t count = 100;
+  double top = 0.05;
+  int64_t min_truss = -1;  // -1: from --top
+  int64_t maxq = 4, maxk = 3;
+  uint64_t seed = 1;
+};
+
+Params params(const tk::Args& args) {
+  Params p;
+  p.index = args.text("index");
+  p.graph = args.text("graph");
+  p.keywords = args.text("keywords");
+  p.count = args.integer("count");
+  p.top = args.real("top");
+  if (args.given("min-truss")) p.min_truss = args.integer("min-truss");
+  p.maxq = args.integer("max-vertices");
+  p.maxk = args.integer("max-keywords");
+  p.seed = static_cast<uint64_t>(args.integer("seed"));
+  if (p.index.empty() == p.graph.empty()) tk::usage_error(kInfo, "give one of --index and --graph");
+  if (p.keywords.empty()) tk::usage_error(kInfo, "--keywords is required");
+  return p;
+}
 
 // Per vertex, its neighbours with the trussness of the edge between them
 // (endpoint.eid holds the trussness), in the order the loader produced.
@@ -54,131 +109,144 @@ struct Near {
   std::span<const tk::endpoint> of(int32_t v) const { return {nb.data() + off[v], nb.data() + off[v + 1]}; }
 };
 
-bool contains(const std::vector<int32_t>& xs, int32_t x) { return std::find(xs.begin(), xs.end(), x) != xs.end(); }
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  tk::gen::Options o = tk::gen::parse_options(kInfo, argc, argv, {});
-  const std::string index = tk::gen::text_option(o, "index", "");
-  const std::string graph = tk::gen::text_option(o, "graph", "");
-  const std::string keywords = tk::gen::text_option(o, "keywords", "");
-  const int64_t count = tk::gen::int_option(o, "count", 100, 0, 100000000);
-  const double top = tk::gen::real_option(o, "top", 0.05, 0, 1);
-  const int64_t min_truss = tk::gen::int_option(o, "min-truss", -1, 2, INT32_MAX);
-  const int64_t maxq = tk::gen::int_option(o, "max-vertices", 4, 1, 1000);
-  const int64_t maxk = tk::gen::int_option(o, "max-keywords", 3, 1, 1000);
-  const uint64_t seed = static_cast<uint64_t>(tk::gen::int_option(o, "seed", 1, 0, INT64_MAX));
-  const std::string out_path = tk::gen::text_option(o, "out", "-");
-  tk::gen::finish_options(o, 0, 0);
-  if (index.empty() == graph.empty()) tk::gen::usage_error(kInfo, "give one of --index and --graph");
-  if (keywords.empty()) tk::gen::usage_error(kInfo, "--keywords is required");
-
-  tk::GraphStore gs;
-  Near near;
-  if (!index.empty()) {
-    tk::check(kInfo, tk::Readin_index(index, gs));
+// The graph with its trussness, from the index or decomposed here, and the
+// keywords of its vertices.
+tk::Status load(const Params& p, tk::GraphStore& gs, Near& near, tk::KeywordStore& ks) {
+  if (!p.index.empty()) {
+    if (tk::Status st = tk::Readin_index(p.index, gs); !st.ok()) return st;
     near.off = gs.off;
     near.nb.resize(gs.g.size());
     for (size_t i = 0; i < gs.g.size(); ++i) near.nb[i] = tk::endpoint{gs.g[i].u, gs.truss[gs.g[i].eid]};
   } else {
-    tk::check(kInfo, tk::Readin_Graph(graph, gs));
+    if (tk::Status st = tk::Readin_Graph(p.graph, gs); !st.ok()) return st;
     tk::truss_decompostion(gs);
     near.off = gs.off;
     near.nb = std::move(gs.inde);
   }
-  tk::KeywordStore ks;
-  tk::check(kInfo, tk::Readin_keyword(keywords, gs, tk::kIndexKeywordLimit, ks));
-  const int32_t n = gs.n;
+  return tk::Readin_keyword(p.keywords, gs, tk::kIndexKeywordLimit, ks);
+}
 
-  // Dense edges, each once (from its smaller endpoint), in loader order.
+// The edges that queries start from, each once (from its smaller endpoint)
+// in loader order, and the trussness that makes an edge dense.
+struct Dense {
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  int32_t thr = 0;
+};
+
+tk::Status dense_edges(const Params& p, const Near& near, int32_t n, Dense& d) {
   std::vector<int32_t> ts;
   for (int32_t v = 0; v < n; ++v)
     for (const tk::endpoint& x : near.of(v))
       if (v < x.u) ts.push_back(x.eid);
-  if (ts.empty()) tk::fail(kInfo, tk::Status::fail((index.empty() ? graph : index) + ": the graph has no edge"));
-  int32_t thr = static_cast<int32_t>(min_truss);
-  if (min_truss < 0) {
-    std::vector<int32_t> sorted = ts;
-    const size_t rank = std::min(sorted.size() - 1, static_cast<size_t>(top * static_cast<double>(sorted.size())));
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<ptrdiff_t>(rank), sorted.end(), std::greater<>());
-    thr = sorted[rank];
+  if (ts.empty()) return tk::Status::fail((p.index.empty() ? p.graph : p.index) + ": the graph has no edge");
+  d.thr = static_cast<int32_t>(p.min_truss);
+  if (p.min_truss < 0) {
+    const size_t rank = std::min(ts.size() - 1, static_cast<size_t>(p.top * static_cast<double>(ts.size())));
+    std::nth_element(ts.begin(), ts.begin() + static_cast<ptrdiff_t>(rank), ts.end(), std::greater<>());
+    d.thr = ts[rank];
   }
-  std::vector<std::pair<int32_t, int32_t>> dense;
   for (int32_t v = 0; v < n; ++v)
     for (const tk::endpoint& x : near.of(v))
-      if (v < x.u && x.eid >= thr) dense.emplace_back(v, x.u);
-  if (dense.empty())
-    tk::fail(kInfo, tk::Status::fail("no edge has trussness " + std::to_string(thr) + " or more"));
+      if (v < x.u && x.eid >= d.thr) d.edges.emplace_back(v, x.u);
+  if (d.edges.empty()) return tk::Status::fail("no edge has trussness " + std::to_string(d.thr) + " or more");
+  return {};
+}
 
-  Rng r = tk::gen::stream(seed, 1);
-  tk::gen::Sink out;
-  tk::check(kInfo, out.open(out_path));
-  out.put_int(count);
-  out.put('\n');
+bool contains(const std::vector<int32_t>& xs, int32_t x) { return std::find(xs.begin(), xs.end(), x) != xs.end(); }
+
+// Scratch lists of the draws, kept across queries.
+struct Draw {
   std::vector<int32_t> q, hop1, kws, own, pool, choice;
-  for (int64_t i = 0; i < count; ++i) {
-    auto [a, b] = dense[r.below(dense.size())];
-    if (r.below(2)) std::swap(a, b);
-    const int64_t qn = r.between(1, maxq);
-    q.assign(1, a);
-    hop1.assign(1, a);  // chosen vertices at most one hop from a
-    if (qn > 1) {
-      q.push_back(b);
-      hop1.push_back(b);
-    }
-    // Growing only from a or its chosen neighbours keeps every query vertex
-    // within two hops of a.
-    for (int attempt = 0; static_cast<int64_t>(q.size()) < qn && attempt < 64; ++attempt) {
-      const int32_t x = hop1[r.below(hop1.size())];
-      choice.clear();
-      for (const tk::endpoint& y : near.of(x))
-        if (y.eid >= thr && !contains(q, y.u)) choice.push_back(y.u);
-      if (choice.empty()) continue;
-      const int32_t y = choice[r.below(choice.size())];
-      q.push_back(y);
-      if (x == a) hop1.push_back(y);
-    }
+};
 
-    // Every occurrence counts, so keywords carried by many nearby vertices
-    // are drawn more often. Half of the draws come from the query vertices'
-    // own keywords, which the dense neighbours would otherwise swamp.
-    own.clear();
-    pool.clear();
-    for (int32_t v : q) {
-      for (int32_t k : tk::kw_of(ks, v)) own.push_back(k);
-      for (const tk::endpoint& y : near.of(v))
-        if (y.eid >= thr)
-          for (int32_t k : tk::kw_of(ks, y.u)) pool.push_back(k);
-    }
-    if (own.empty() && pool.empty()) own.push_back(0);
-    const int64_t kn = r.between(1, maxk);
-    kws.clear();
-    for (int attempt = 0; static_cast<int64_t>(kws.size()) < kn && attempt < 64; ++attempt) {
-      const std::vector<int32_t>& from = pool.empty() || (!own.empty() && r.below(2) == 0) ? own : pool;
-      const int32_t k = from[r.below(from.size())];
-      if (!contains(kws, k)) kws.push_back(k);
-    }
+// The vertices of one query, into d.q.
+void draw_vertices(const Params& p, const Near& near, const Dense& dense, Rng& r, Draw& d) {
+  auto [a, b] = dense.edges[r.below(dense.edges.size())];
+  if (r.below(2)) std::swap(a, b);
+  const int64_t qn = r.between(1, p.maxq);
+  d.q.assign(1, a);
+  d.hop1.assign(1, a);  // chosen vertices at most one hop from a
+  if (qn > 1) {
+    d.q.push_back(b);
+    d.hop1.push_back(b);
+  }
+  // Growing only from a or its chosen neighbours keeps every query vertex
+  // within two hops of a.
+  for (int attempt = 0; static_cast<int64_t>(d.q.size()) < qn && attempt < 64; ++attempt) {
+    const int32_t x = d.hop1[r.below(d.hop1.size())];
+    d.choice.clear();
+    for (const tk::endpoint& y : near.of(x))
+      if (y.eid >= dense.thr && !contains(d.q, y.u)) d.choice.push_back(y.u);
+    if (d.choice.empty()) continue;
+    const int32_t y = d.choice[r.below(d.choice.size())];
+    d.q.push_back(y);
+    if (x == a) d.hop1.push_back(y);
+  }
+}
 
-    out.put_int(static_cast<int64_t>(q.size()));
+// The keywords of the query d.q, into d.kws.
+void draw_keywords(const Params& p, const Near& near, const tk::KeywordStore& ks, int32_t thr, Rng& r, Draw& d) {
+  // Every occurrence counts, so keywords carried by many nearby vertices
+  // are drawn more often. Half of the draws come from the query vertices'
+  // own keywords, which the dense neighbours would otherwise swamp.
+  d.own.clear();
+  d.pool.clear();
+  for (int32_t v : d.q) {
+    for (int32_t k : tk::kw_of(ks, v)) d.own.push_back(k);
+    for (const tk::endpoint& y : near.of(v))
+      if (y.eid >= thr)
+        for (int32_t k : tk::kw_of(ks, y.u)) d.pool.push_back(k);
+  }
+  if (d.own.empty() && d.pool.empty()) d.own.push_back(0);
+  const int64_t kn = r.between(1, p.maxk);
+  d.kws.clear();
+  for (int attempt = 0; static_cast<int64_t>(d.kws.size()) < kn && attempt < 64; ++attempt) {
+    const std::vector<int32_t>& from = d.pool.empty() || (!d.own.empty() && r.below(2) == 0) ? d.own : d.pool;
+    const int32_t k = from[r.below(from.size())];
+    if (!contains(d.kws, k)) d.kws.push_back(k);
+  }
+}
+
+void put_line(tk::OutFile& out, const std::vector<int32_t>& ids) {
+  for (size_t j = 0; j < ids.size(); ++j) {
+    if (j) out.put(' ');
+    out.put_int(ids[j]);
+  }
+  out.put('\n');
+}
+
+tk::Status write_queries(const Params& p, const Near& near, const tk::KeywordStore& ks, const Dense& dense,
+                         const std::string& path) {
+  Rng r = tk::gen::stream(p.seed, 1);
+  tk::OutFile out;
+  if (tk::Status st = out.open(path); !st.ok()) return st;
+  out.put_int(p.count);
+  out.put('\n');
+  Draw d;
+  for (int64_t i = 0; i < p.count; ++i) {
+    draw_vertices(p, near, dense, r, d);
+    draw_keywords(p, near, ks, dense.thr, r, d);
+    out.put_int(static_cast<int64_t>(d.q.size()));
     out.put(' ');
-    out.put_int(static_cast<int64_t>(kws.size()));
+    out.put_int(static_cast<int64_t>(d.kws.size()));
     out.put('\n');
-    for (size_t j = 0; j < q.size(); ++j) {
-      if (j) out.put(' ');
-      out.put_int(q[j]);
-    }
-    out.put('\n');
-    for (size_t j = 0; j < kws.size(); ++j) {
-      if (j) out.put(' ');
-      out.put_int(kws[j]);
-    }
-    out.put('\n');
+    put_line(out, d.q);
+    put_line(out, d.kws);
   }
-  tk::Status st = out.commit();
-  if (!st.ok()) {
-    out.file.discard();
-    tk::fail(kInfo, st);
-  }
+  return out.commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  const Params p = params(args);
+  tk::GraphStore gs;
+  Near near;
+  tk::KeywordStore ks;
+  tk::check(kInfo, load(p, gs, near, ks));
+  Dense dense;
+  tk::check(kInfo, dense_edges(p, near, gs.n, dense));
+  tk::check(kInfo, write_queries(p, near, ks, dense, args.text("out")));
   return 0;
 }
