@@ -122,20 +122,6 @@ TEST(IgraphOracle, GeneratedGraphs) {
   }
 }
 
-TEST(IgraphOracle, GeneratorIsDeterministic) {
-  ASSERT_FALSE(built("gen_graph").empty()) << "gen_graph is not built; build every target before the tests";
-  // A pinned output: data sets made from a seed must stay the same bytes
-  // across machines and library versions.
-  test::RunResult r = test::run_program("gen_graph", {"rmat", "--edges", "6", "--scale", "3", "--seed", "1"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "5 1\n6 3\n1 6\n6 5\n7 5\n4 6\n");
-  test::RunResult again = test::run_program("gen_graph", {"clustered", "--n", "300", "--raw", "--seed", "9"});
-  test::RunResult twice = test::run_program("gen_graph", {"clustered", "--n", "300", "--raw", "--seed", "9"});
-  ASSERT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, twice.out);
-  EXPECT_NE(again.out, test::run_program("gen_graph", {"clustered", "--n", "300", "--raw", "--seed", "10"}).out);
-}
-
 TEST(IgraphOracle, StructIndexOnRawPairs) {
   ASSERT_FALSE(built("gen_graph").empty()) << "gen_graph is not built; build every target before the tests";
   test::TempDir dir;

@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include <zlib.h>
+
+#include "tools/gen_common.hpp"
 
 #ifdef TK_HAVE_IGRAPH
 #include <igraph.h>
@@ -83,15 +84,15 @@ std::string shared_data_dir() {
 }
 
 std::vector<std::pair<int, int>> random_graph(int n, double p, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(0, 1);
+  gen::Rng r = gen::stream(seed, 1);
+  const uint64_t chance = gen::threshold53(p);
   std::vector<std::pair<int, int>> e;
   for (int a = 0; a < n; ++a)
     for (int b = a + 1; b < n; ++b)
-      if (u(rng) < p) e.emplace_back(a, b);
-  std::shuffle(e.begin(), e.end(), rng);
+      if (r.bits53() < chance) e.emplace_back(a, b);
+  for (size_t i = e.size(); i-- > 1;) std::swap(e[i], e[r.below(i + 1)]);
   for (auto& x : e)
-    if (rng() & 1) std::swap(x.first, x.second);
+    if (r.below(2)) std::swap(x.first, x.second);
   return e;
 }
 

@@ -35,7 +35,9 @@ std::string gzip_bytes(const std::string& text);
 // Folder of the shared real data sets, or "" when it is absent.
 std::string shared_data_dir();
 
-// Random graphs for oracle checks.
+// Random graphs G(n, p) for oracle checks, in random order and orientation,
+// drawn from the generators' own stream so that a seed gives the same graph
+// with every compiler and standard library.
 std::vector<std::pair<int, int>> random_graph(int n, double p, unsigned seed);
 std::string edge_text(const std::vector<std::pair<int, int>>& edges);
 
