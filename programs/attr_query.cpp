@@ -59,11 +59,7 @@ static void load_queries(const std::string& path, std::vector<std::vector<int32_
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   tk::Method method;
-  if (!tk::parse_method(args[4], method)) {
-    std::fprintf(stderr, "usage: %s %s\n%s: unknown METHOD '%s' (bulk, basic or local)\n", kInfo.name, kInfo.args,
-                 kInfo.name, args[4].c_str());
-    return 2;
-  }
+  if (!tk::parse_method(args[4], method)) tk::usage_error(kInfo, "unknown METHOD '" + args[4] + "' (bulk, basic or local)");
 
   tk::GraphStore gs;
   load_index(args[0], gs);

@@ -1,6 +1,6 @@
-// The three programs refuse what they would otherwise ignore or misread:
-// extra arguments and unknown options are usage errors (exit 2) before any
-// file is touched.
+// The programs refuse what they would otherwise ignore or misread: extra
+// arguments, unknown options and a bad METHOD are usage errors (exit 2,
+// the usage line first) before any file is touched.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,10 +22,14 @@ TEST(ProgramCommandLines, ExtraArgumentsAndUnknownOptions) {
       {"struct_index", {e, out, "extra"}, "unexpected argument 'extra'"},
       {"struct_index", {"--bogus", e, out}, "unknown option '--bogus'"},
       {"struct_index", {e, "-x", out}, "unknown option '-x'"},
+      {"struct_index", {e, out, "--bogus=1"}, "unknown option '--bogus'"},
       {"attr_index", {e, e, out, "extra"}, "unexpected argument 'extra'"},
       {"attr_index", {e, e, out, "--fast"}, "unknown option '--fast'"},
+      {"attr_index", {"-v", e, e, out}, "unknown option '-v'"},
       {"attr_query", {e, e, e, out, "bulk", out, e, "extra"}, "unexpected argument 'extra'"},
-      {"attr_query", {e, e, e, out, "bulk", out, e, "--threads=2"}, "unknown option '--threads'"},
+      {"attr_query", {e, e, e, out, "bulk", out, e, "--no-such-option=2"}, "unknown option '--no-such-option'"},
+      {"attr_query", {e, e, "--fast", e, out, "bulk", out, e}, "unknown option '--fast'"},
+      {"attr_query", {e, e, e, out, "fastest", out, e}, "unknown METHOD 'fastest'"},
   };
   for (const Case& c : cases) {
     std::string what = c.program;
