@@ -1,5 +1,7 @@
 #include "community/keyword_scoring.hpp"
 
+#include "community/community_walk.hpp"
+
 namespace tk {
 
 // Only the vertices that the previous query's keywords raised can be non-zero,
@@ -46,8 +48,8 @@ int32_t simple_score(const QueryState& qs, const std::map<int32_t, int32_t>& cou
 
 int32_t simulate_score(const QueryState& qs, int32_t v) {
   int32_t result = qs.d[v];
-  for (const endpoint& x : qs.h.at(v))
-    if (qs.hset.contains(x.eid) && qs.tdeg[x.u] == qs.kmax - 1) result += qs.d[x.u];
+  for (const endpoint& x : community_edges(qs, v))
+    if (qs.tdeg[x.u] == qs.kmax - 1) result += qs.d[x.u];
   return result;
 }
 

@@ -1,7 +1,9 @@
+#include "query/basic_local_steps.hpp"
+
 #include <climits>
 
+#include "community/community_walk.hpp"
 #include "community/keyword_scoring.hpp"
-#include "query/refinement.hpp"
 #include "upkeep/constrained_deletion.hpp"
 
 namespace tk {
@@ -80,21 +82,12 @@ bool local_maxQ(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32
 }
 
 int32_t maxBFS(QueryState& qs, int32_t s) {
-  const std::vector<int32_t>& members = qs.hvset.ascending();
-  for (int32_t v : members) qs.d[v] = kUnreached;
-  size_t head = 0, tail = 0;
-  qs.d[s] = 0;
-  qs.S[tail++] = s;
   int32_t count = 1;
-  while (head < tail) {
-    const int32_t u = qs.S[head++];
-    for (const endpoint& x : qs.h.at(u)) {
-      if (!qs.hset.contains(x.eid) || qs.d[x.u] != kUnreached) continue;
-      qs.d[x.u] = qs.d[u] + 1;
-      qs.S[tail++] = x.u;
-      if (qs.qset.contains(x.u)) ++count;
-    }
-  }
+  community_search(qs, s, kUnreached, [&](int32_t v) {
+    if (qs.qset.contains(v)) ++count;
+    return false;
+  });
+  const std::vector<int32_t>& members = qs.hvset.ascending();
   for (int32_t v : members) {
     if (qs.maxdist[v] < qs.d[v]) qs.maxdist[v] = qs.d[v];
     if (qs.d[v] == kUnreached)

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "community/keyword_scoring.hpp"
+#include "query/basic_local_steps.hpp"
 #include "upkeep/constrained_deletion.hpp"
 
 namespace tk {

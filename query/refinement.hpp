@@ -1,4 +1,4 @@
-// The refinement loop and the deletion steps of the three methods.
+// The refinement loop and the bulk method's deletion step.
 #pragma once
 
 #include <vector>
@@ -10,24 +10,11 @@ namespace tk {
 void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
                   double& score);
 
-// One step each; true asks for another step.
+// One step; true asks for another step.
 bool bulk_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, std::vector<int32_t>& list,
               double& score);
-bool basic_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
-               std::vector<int32_t>& list, double& score);
-bool local_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
-               std::vector<int32_t>& list, double& score);
 
 // Batch size of a bulk step for a community of N vertices.
 int32_t bulk_batch_size(size_t N);
-// Batch size of a local step for a community of N vertices.
-int32_t local_batch_size(size_t N);
-
-// Local method: choose the farthest vertices; false when the query vertices
-// do not all reach each other inside the community.
-bool local_maxQ(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t>& list);
-// Search from query vertex s folded into maxdist and sumdist; returns the
-// number of query vertices reached, s included.
-int32_t maxBFS(QueryState& qs, int32_t s);
 
 }  // namespace tk

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "community/community_walk.hpp"
 #include "upkeep/constrained_deletion.hpp"
-#include "upkeep/partner_edges.hpp"
 
 namespace tk {
 
@@ -80,14 +80,7 @@ void Triangle_Counting(QueryState& qs) {
   std::vector<int32_t>& sup = qs.gs.sup;
   for (int32_t e : qs.hset.ascending()) {
     sup[e] = 0;
-    int32_t a = qs.gs.eg[e].first, b = qs.gs.eg[e].second;
-    if (qs.h.size_of(b) < qs.h.size_of(a)) std::swap(a, b);
-    const std::vector<endpoint>& walk = qs.h.at(a);
-    const PartnerEdges partner(qs, b, walk.size());
-    for (const endpoint& t : walk) {
-      const int32_t e2 = partner(t.u);
-      if (e2 >= 0 && qs.hset.contains(e2)) ++sup[e];
-    }
+    for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
   }
   for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
 }

@@ -1,30 +1,8 @@
 #include "upkeep/community_truss.hpp"
-#include "upkeep/partner_edges.hpp"
 
-#include <utility>
+#include "community/community_walk.hpp"
 
 namespace tk {
-
-namespace {
-
-// Triangles of e are enumerated from the endpoint with the shorter h list
-// (the smaller id on a tie), with one partner lookup per candidate. `check_e1`
-// also requires the entry's own edge to be in the community; where every
-// entry of h is a community edge the test is left out.
-template <typename F>
-void for_each_triangle(QueryState& qs, int32_t e, bool check_e1, F&& f) {
-  int32_t a = qs.gs.eg[e].first, b = qs.gs.eg[e].second;
-  if (qs.h.size_of(b) < qs.h.size_of(a)) std::swap(a, b);
-  const std::vector<endpoint>& walk = qs.h.at(a);
-  const PartnerEdges partner(qs, b, walk.size());
-  for (const endpoint& t : walk) {
-    if (check_e1 && !qs.hset.contains(t.eid)) continue;
-    const int32_t e2 = partner(t.u);
-    if (e2 >= 0 && qs.hset.contains(e2)) f(t.eid, e2);
-  }
-}
-
-}  // namespace
 
 void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
   std::vector<int32_t>& sup = qs.gs.sup;
@@ -36,7 +14,7 @@ void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
 
   for (int32_t e : qs.hset.ascending()) {
     sup[e] = 0;
-    for_each_triangle(qs, e, false, [&](int32_t, int32_t) { ++sup[e]; });
+    for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
     if (peel) L[sup[e] < k - 2 ? sup[e] : k].push_back(e);
   }
 
@@ -49,8 +27,8 @@ void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
       qs.hset.erase(e);
       level.push_back(e);
       sup[e] = -1;
-      for_each_triangle(qs, e, true, [&](int32_t e1, int32_t e2) {
-        for (int32_t f : {e1, e2})
+      for_each_triangle(qs, e, [&](const Triangle& t) {
+        for (int32_t f : {t.ea, t.eb})
           if (sup[f] > i && --sup[f] < k - 2) L[sup[f]].push_back(f);
       });
     }
@@ -68,7 +46,7 @@ void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
     ++qs.tdeg[qs.gs.eg[e].first];
     ++qs.tdeg[qs.gs.eg[e].second];
     sup[e] = 0;
-    for_each_triangle(qs, e, true, [&](int32_t, int32_t) { ++sup[e]; });
+    for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
   }
 
   std::vector<int32_t> bare;
@@ -78,28 +56,16 @@ void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
 }
 
 bool just_BFS(QueryState& qs, const std::vector<int32_t>& Q) {
-  for (int32_t v : qs.hvset.ascending()) qs.d[v] = kUnreached;
-  if (Q.empty() || Q[0] < 0 || Q[0] >= qs.gs.n) return false;
-  const int32_t src = Q[0];
-  size_t head = 0, tail = 0;
-  qs.d[src] = 0;
-  qs.S[tail++] = src;
+  if (Q.empty()) return false;
+  const size_t want = Q.size();
+  if (want == 1) {
+    const int32_t src = Q[0];
+    if (src < 0 || src >= qs.gs.n) return false;
+    return !community_edges(qs, src).empty();
+  }
   size_t found = 1;
-  if (Q.size() == 1) {
-    for (const endpoint& x : qs.h.at(src))
-      if (qs.hset.contains(x.eid)) return true;
-    return false;
-  }
-  while (head < tail) {
-    const int32_t v = qs.S[head++];
-    for (const endpoint& x : qs.h.at(v)) {
-      if (!qs.hset.contains(x.eid) || qs.d[x.u] != kUnreached) continue;
-      qs.d[x.u] = 0;  // a mark, not a distance
-      qs.S[tail++] = x.u;
-      if (qs.qset.contains(x.u) && ++found == Q.size()) return true;
-    }
-  }
-  return false;
+  community_search(qs, Q[0], kUnreached, [&](int32_t v) { return qs.qset.contains(v) && ++found == want; });
+  return found == want;
 }
 
 }  // namespace tk

@@ -1,7 +1,6 @@
 #include "upkeep/truss_maintenance.hpp"
-#include "upkeep/partner_edges.hpp"
 
-#include <utility>
+#include "community/community_walk.hpp"
 
 namespace tk {
 
@@ -16,6 +15,37 @@ void erase_and_log(QueryState& qs, int32_t e) {
   if (qs.rm_m < static_cast<int64_t>(qs.rm.size())) qs.rm[qs.rm_m++] = e;
 }
 
+// The vertex phase of both upkeeps: the listed vertices lose their truss
+// degree, every entry of their h lists costs the other end one (the list
+// grows by each vertex left without any) and goes to `release`. Every entry
+// counts, also those of edges that already left: that is how the truss
+// degrees were counted. False at the first query vertex of the list.
+template <typename F>
+bool delete_listed(QueryState& qs, std::vector<int32_t>& list, F&& release) {
+  std::vector<int32_t>& tdeg = qs.tdeg;
+  for (int32_t v : list) tdeg[v] = 0;
+  // The list grows while it is walked.
+  for (size_t p = 0; p < list.size(); ++p) {
+    const int32_t v = list[p];
+    if (qs.qset.contains(v)) return false;
+    for (const endpoint& x : qs.h.at(v)) {
+      if (--tdeg[x.u] == 0) list.push_back(x.u);
+      release(x);
+    }
+  }
+  return true;
+}
+
+// The listed vertices leave hvset. Vertices after a query vertex in the list
+// stay: the caller abandons the refinement on false.
+bool drop_listed(QueryState& qs, const std::vector<int32_t>& list) {
+  for (int32_t v : list) {
+    qs.hvset.erase(v);
+    if (qs.qset.contains(v)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
@@ -26,26 +56,21 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
   // supports only go down here, so each edge enters at most once: S (m/2 + n
   // entries) cannot overflow.
   size_t head = 0, tail = 0;
-  auto leave = [&](int32_t e) {
-    qs.S[tail++] = e;
-    sup[e] = k - 3;
+  // An edge at a deleted vertex leaves the truss: through the queue, which
+  // takes its triangles with it, while its other end still has a truss
+  // degree, at once when that end goes too.
+  auto release = [&](const endpoint& x) {
+    if (tdeg[x.u] > 0) {
+      if (sup[x.eid] >= k - 2) {
+        qs.S[tail++] = x.eid;
+        sup[x.eid] = k - 3;
+      }
+    } else {
+      erase_and_log(qs, x.eid);
+    }
   };
 
-  for (int32_t v : list) tdeg[v] = 0;
-
-  // Vertex phase: the list grows while it is walked.
-  for (size_t p = 0; p < list.size(); ++p) {
-    const int32_t v = list[p];
-    if (qs.qset.contains(v)) return false;
-    for (const endpoint& x : qs.h.at(v)) {
-      if (--tdeg[x.u] == 0) list.push_back(x.u);
-      if (tdeg[x.u] > 0) {
-        if (sup[x.eid] >= k - 2) leave(x.eid);
-      } else {
-        erase_and_log(qs, x.eid);
-      }
-    }
-  }
+  if (!delete_listed(qs, list, release)) return false;
 
   // Edge phase: every triangle lost with a queued edge lowers its partners once.
   std::vector<int32_t> dying;
@@ -65,55 +90,22 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
     const int32_t e = qs.S[head++];
     const edge_pair ends = qs.gs.eg[e];
     if (tdeg[ends.first] <= 0 && tdeg[ends.second] <= 0) continue;
-    int32_t a = ends.first, b = ends.second;
-    if (qs.h.size_of(b) < qs.h.size_of(a)) std::swap(a, b);
-    const std::vector<endpoint>& walk = qs.h.at(a);
-    const PartnerEdges partner(qs, b, walk.size());
-    for (const endpoint& t : walk) {
-      const int32_t x = t.u, e1 = t.eid;
-      if (!qs.hset.contains(e1)) continue;
-      const int32_t e2 = partner(x);
-      if (e2 < 0 || !qs.hset.contains(e2)) continue;
+    for_each_triangle(qs, e, [&](const Triangle& t) {
       dying.clear();
-      lower(e1, a, x);
-      lower(e2, b, x);
+      lower(t.ea, t.a, t.x);
+      lower(t.eb, t.b, t.x);
       for (int32_t y : dying)
-        for (const endpoint& z : qs.h.at(y)) {
-          if (tdeg[z.u] > 0) {
-            if (sup[z.eid] >= k - 2) leave(z.eid);
-          } else {
-            erase_and_log(qs, z.eid);
-          }
-        }
-    }
+        for (const endpoint& z : qs.h.at(y)) release(z);
+    });
     erase_and_log(qs, e);
   }
 
-  // Vertices after a query vertex in the list stay in hvset: the caller
-  // abandons the refinement on false.
-  for (int32_t v : list) {
-    qs.hvset.erase(v);
-    if (qs.qset.contains(v)) return false;
-  }
-  return true;
+  return drop_listed(qs, list);
 }
 
 bool K2_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
-  std::vector<int32_t>& tdeg = qs.tdeg;
-  for (int32_t v : list) tdeg[v] = 0;
-  for (size_t p = 0; p < list.size(); ++p) {
-    const int32_t v = list[p];
-    if (qs.qset.contains(v)) return false;
-    for (const endpoint& x : qs.h.at(v)) {
-      if (--tdeg[x.u] == 0) list.push_back(x.u);
-      erase_and_log(qs, x.eid);
-    }
-  }
-  for (int32_t v : list) {
-    qs.hvset.erase(v);
-    if (qs.qset.contains(v)) return false;
-  }
-  return true;
+  if (!delete_listed(qs, list, [&](const endpoint& x) { erase_and_log(qs, x.eid); })) return false;
+  return drop_listed(qs, list);
 }
 
 }  // namespace tk

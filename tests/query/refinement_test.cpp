@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "query/basic_local_steps.hpp"
 #include "query/refinement.hpp"
 #include "query_world.hpp"
 

@@ -1,0 +1,101 @@
+// The walks over the community: the edges at a vertex, the triangles of an
+// edge, and the breadth-first search from a vertex. `h` may keep entries of
+// edges that already left the community (erasing from hset is constant
+// time, erasing from a list is not), so an entry counts only if its edge is
+// in hset; these walks are the one place that rule is written.
+#pragma once
+
+#include <cstdint>
+#include <ranges>
+#include <utility>
+#include <vector>
+
+#include "community/query_state.hpp"
+#include "graph/graph_store.hpp"
+
+namespace tk {
+
+// The entries of h[v] whose edge is in the community, in list order.
+inline auto community_edges(const QueryState& qs, int32_t v) {
+  return qs.h.at(v) | std::views::filter([&qs](const endpoint& x) { return qs.hset.contains(x.eid); });
+}
+
+// Closing edges of the triangles of one community edge (a, b): for each
+// neighbour x walked at a, the edge (b, x). Every community edge at b is
+// listed in h[b], so the ids are marked from h[b] once per edge and each
+// probe is one array read instead of a search of the whole graph's edge
+// table. When h[b] is much longer than the walk, the table is searched.
+// Callers still test community membership of the id returned.
+class PartnerEdges {
+ public:
+  PartnerEdges(QueryState& qs, int32_t b, size_t probes)
+      : qs_(qs), b_(b), marked_(qs.h.size_of(b) <= 4 * probes + 16) {
+    if (marked_)
+      for (const endpoint& t : qs.h.at(b)) qs.mark[t.u] = t.eid;
+  }
+  ~PartnerEdges() {
+    if (marked_)
+      for (const endpoint& t : qs_.h.at(b_)) qs_.mark[t.u] = -1;
+  }
+  PartnerEdges(const PartnerEdges&) = delete;
+  PartnerEdges& operator=(const PartnerEdges&) = delete;
+
+  // Edge id of (b, x), or -1; an id not in the community means no triangle.
+  int32_t operator()(int32_t x) const { return marked_ ? qs_.mark[x] : find_edge(qs_.gs, b_, x); }
+
+ private:
+  QueryState& qs_;
+  int32_t b_;
+  bool marked_;
+};
+
+// One triangle of a community edge (a, b) with third vertex x: ea = (a, x)
+// and eb = (b, x), both in the community.
+struct Triangle {
+  int32_t a, b, x, ea, eb;
+};
+
+// Every triangle of community edge e, walked from the endpoint with the
+// shorter h list (the smaller id on a tie) in its list order, with one
+// partner lookup per candidate: the order in which supports change, and so
+// the peeling order, follows from this walk.
+template <typename F>
+void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
+  int32_t a = qs.gs.eg[e].first, b = qs.gs.eg[e].second;
+  if (qs.h.size_of(b) < qs.h.size_of(a)) std::swap(a, b);
+  const std::vector<endpoint>& walk = qs.h.at(a);
+  const PartnerEdges partner(qs, b, walk.size());
+  for (const endpoint& t : walk) {
+    if (!qs.hset.contains(t.eid)) continue;
+    const int32_t e2 = partner(t.u);
+    if (e2 >= 0 && qs.hset.contains(e2)) f(Triangle{a, b, t.u, t.eid, e2});
+  }
+}
+
+// Breadth-first search from src along community edges, queued in S. The
+// community's entries of d are reset first (a search never leaves the
+// community, so the rest of d may keep anything); afterwards d holds the hop
+// distance of every vertex reached. Vertices `bound` hops away are reached
+// but not expanded. `reached(v)` is called once per vertex reached other than
+// src, in search order; true ends the search. A src outside the graph
+// reaches nobody.
+template <typename F>
+void community_search(QueryState& qs, int32_t src, int32_t bound, F&& reached) {
+  for (int32_t v : qs.hvset.ascending()) qs.d[v] = kUnreached;
+  if (src < 0 || src >= qs.gs.n) return;
+  size_t head = 0, tail = 0;
+  qs.d[src] = 0;
+  qs.S[tail++] = src;
+  while (head < tail) {
+    const int32_t v = qs.S[head++];
+    if (qs.d[v] == bound) break;
+    for (const endpoint& x : community_edges(qs, v)) {
+      if (qs.d[x.u] != kUnreached) continue;
+      qs.d[x.u] = qs.d[v] + 1;
+      qs.S[tail++] = x.u;
+      if (reached(x.u)) return;
+    }
+  }
+}
+
+}  // namespace tk
