@@ -7,7 +7,8 @@
 # The example is a graph of 400 vertices and about 4000 edges made by
 #   gen_planted --out examples --seed 2026 --size 4 --queries 12
 # The outputs (indexes, statistics and community files, a drawing of the
-# first query's bulk answer) stay in BUILD_DIR/example-run/.
+# first query's bulk answer, the chart of F1 and size per query) stay in
+# BUILD_DIR/example-run/.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,7 +51,8 @@ done
 
 echo
 echo "== averages per method"
-evaluate --summary "${runs[@]}"
+evaluate --summary --chart "$out/f1_chart.svg" "${runs[@]}"
+echo "chart of F1 and size per query: $out/f1_chart.svg"
 
 echo
 "$build/community_dot" "$out/structure.idx" "$here/keywords.txt" "$here/queries.txt" "$out/bulk.community" 1 \

@@ -42,7 +42,9 @@ const tk::ProgramInfo kInfo{
     "  OUT.dot    output; the drawing goes beside it as OUT.svg\n"
     "\n"
     "Query vertices are drawn as double circles; a vertex is filled the darker the more of the\n"
-    "query keywords it carries; an edge is drawn the wider and bluer the higher its trussness.\n",
+    "query keywords it carries; an edge is drawn the wider and bluer the higher its trussness.\n"
+    "A legend above the drawing says so, with the fill per count, the width per trussness and\n"
+    "the query keywords.\n",
     6,
     kOptions};
 
@@ -73,6 +75,87 @@ Drawing induced(const tk::GraphStore& gs, const std::vector<int32_t>& community)
   return d;
 }
 
+// The shade of a vertex that carries `carried` of `kwq` query keywords:
+// scaled so that carrying every query keyword is always the darkest fill.
+size_t shade_of(size_t carried, size_t kwq) {
+  if (carried == 0) return 0;
+  if (kwq == 1) return 4;
+  return 1 + (carried - 1) * 3 / std::max<size_t>(kwq - 1, 1);
+}
+
+// An edge's colour step (0..4) and width in tenths of a point (tenths keep
+// the text exact without floating point).
+int32_t stroke_step(int32_t t, int32_t tmin, int32_t tmax) { return tmax > tmin ? (t - tmin) * 4 / (tmax - tmin) : 2; }
+int32_t width_tenths(int32_t t, int32_t tmin, int32_t tmax) { return tmax > tmin ? 6 + (t - tmin) * 30 / (tmax - tmin) : 15; }
+
+// The legend, as the graph's HTML-like label (every layout program places
+// it): the title, the fill per number of query keywords carried, the ring of
+// the query vertices, the edge width per trussness, and the query keywords.
+void put_legend(tk::OutFile& f, int number, const Drawing& d, const std::vector<int32_t>& query_keywords,
+                int32_t tmin, int32_t tmax) {
+  auto num = [&](int64_t v) { f.put_int(v); };
+  const size_t kwq = query_keywords.size();
+  f.put("  graph [label=<<table border=\"0\" cellborder=\"0\" cellspacing=\"2\" cellpadding=\"1\">\n");
+  f.put("    <tr><td align=\"left\" colspan=\"12\"><b>query ");
+  num(number);
+  f.put(": ");
+  num(static_cast<int64_t>(d.vertices.size()));
+  f.put(" vertices, ");
+  num(static_cast<int64_t>(d.edges.size()));
+  f.put(" edges</b></td></tr>\n");
+
+  // One swatch per shade in use by some count, labelled with its counts.
+  f.put("    <tr><td align=\"left\">fill: query keywords carried</td>");
+  for (size_t shade = 0; shade < 5; ++shade) {
+    size_t lo = SIZE_MAX, hi = 0;
+    for (size_t c = 0; c <= kwq; ++c)
+      if (shade_of(c, kwq) == shade) lo = std::min(lo, c), hi = std::max(hi, c);
+    if (lo == SIZE_MAX) continue;
+    f.put("<td border=\"1\" color=\"#888888\" bgcolor=\"");
+    f.put(kFill[shade]);
+    f.put(shade >= 3 ? "\"><font color=\"#ffffff\">" : "\"><font>");
+    num(static_cast<int64_t>(lo));
+    if (hi > lo) {
+      f.put("-");
+      num(static_cast<int64_t>(hi));
+    }
+    f.put("</font></td>");
+  }
+  f.put("</tr>\n");
+  f.put("    <tr><td align=\"left\" colspan=\"12\">double ring: a query vertex</td></tr>\n");
+
+  // One sample line per trussness in use (at most one per colour step).
+  if (!d.edges.empty()) {
+    f.put("    <tr><td align=\"left\">edge width and colour: trussness</td>");
+    std::vector<int32_t> levels;
+    for (const auto& e : d.edges) levels.push_back(e.truss);
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    int32_t last_step = -1;
+    for (int32_t t : levels) {
+      const int32_t step = stroke_step(t, tmin, tmax);
+      if (step == last_step && t != tmax) continue;
+      last_step = step;
+      f.put("<td><table border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td fixedsize=\"true\" width=\"22\" height=\"");
+      num(std::max<int32_t>(1, (width_tenths(t, tmin, tmax) + 5) / 10));
+      f.put("\" bgcolor=\"");
+      f.put(kStroke[step]);
+      f.put("\"></td></tr><tr><td>");
+      num(t);
+      f.put("</td></tr></table></td>");
+    }
+    f.put("</tr>\n");
+  }
+
+  f.put("    <tr><td align=\"left\" colspan=\"12\">query keywords:");
+  for (int32_t w : query_keywords) {
+    f.put(" ");
+    num(w);
+  }
+  if (query_keywords.empty()) f.put(" none");
+  f.put("</td></tr>\n  </table>>];\n");
+}
+
 tk::Status write_dot(const std::string& path, int number, const Drawing& d, const tk::KeywordStore& ks,
                      const std::vector<int32_t>& query_vertices, std::vector<int32_t> query_keywords) {
   std::sort(query_keywords.begin(), query_keywords.end());
@@ -86,32 +169,15 @@ tk::Status write_dot(const std::string& path, int number, const Drawing& d, cons
   auto num = [&](int64_t v) { f.put_int(v); };
   f.put("graph \"query ");
   num(number);
-  f.put("\" {\n  graph [labelloc=t, fontname=Helvetica, fontsize=12, overlap=false, outputorder=edgesfirst, label=\"query ");
-  num(number);
-  f.put(": ");
-  num(static_cast<int64_t>(d.vertices.size()));
-  f.put(" vertices, ");
-  num(static_cast<int64_t>(d.edges.size()));
-  f.put(" edges\\nfill: query keywords carried (0-");
-  num(static_cast<int64_t>(kwq));
-  f.put(")");
-  if (!d.edges.empty()) {
-    f.put("; width: trussness ");
-    num(tmin);
-    if (tmax > tmin) {
-      f.put("-");
-      num(tmax);
-    }
-  }
-  f.put("\"];\n  node [shape=circle, style=filled, fontname=Helvetica, fontsize=9, width=0.3, margin=0.02];\n");
+  f.put("\" {\n  graph [labelloc=t, labeljust=l, fontname=Helvetica, fontsize=10, overlap=false, outputorder=edgesfirst];\n");
+  put_legend(f, number, d, query_keywords, tmin, tmax);
+  f.put("  node [shape=circle, style=filled, fontname=Helvetica, fontsize=9, width=0.3, margin=0.02];\n");
 
   for (int32_t v : d.vertices) {
     size_t carried = 0;
     auto kws = tk::kw_of(ks, v);
     for (int32_t w : query_keywords) carried += std::binary_search(kws.begin(), kws.end(), w);
-    // Scaled so that carrying every query keyword is always the darkest fill.
-    size_t shade = carried == 0 ? 0 : 1 + (carried - 1) * 3 / std::max<size_t>(kwq - 1, 1);
-    if (kwq == 1 && carried) shade = 4;
+    const size_t shade = shade_of(carried, kwq);
     bool query = std::find(query_vertices.begin(), query_vertices.end(), v) != query_vertices.end();
     f.put("  ");
     num(v);
@@ -128,9 +194,8 @@ tk::Status write_dot(const std::string& path, int number, const Drawing& d, cons
     f.put(" query keywords\"];\n");
   }
   for (const auto& e : d.edges) {
-    // Tenths of a point keep the text exact without floating point.
-    int32_t step = tmax > tmin ? (e.truss - tmin) * 4 / (tmax - tmin) : 2;
-    int32_t width10 = tmax > tmin ? 6 + (e.truss - tmin) * 30 / (tmax - tmin) : 15;
+    const int32_t step = stroke_step(e.truss, tmin, tmax);
+    const int32_t width10 = width_tenths(e.truss, tmin, tmax);
     f.put("  ");
     num(e.a);
     f.put(" -- ");

@@ -10,6 +10,8 @@
 #include "graph/cli.hpp"
 #include "graph/textio.hpp"
 #include "query/query_file.hpp"
+#include "graph/same_file.hpp"
+#include "tools/svg_chart.hpp"
 #include "tools/tool_io.hpp"
 
 namespace {
@@ -18,10 +20,14 @@ const tk::Option kOptions[] = {
     {.kind = tk::Option::kFlag, .name = "summary", .help = "only the averages"},
     {.kind = tk::Option::kFlag, .name = "tsv", .help = "one tab-separated line per query and run, full precision, no averages"},
     {.kind = tk::Option::kFlag, .name = "members", .help = "under each query, the vertices of each answer (shortened when long)"},
+    {.kind = tk::Option::kText,
+     .name = "chart",
+     .value = "FILE",
+     .help = "also write an SVG chart of F1 and size per query, a bar per run"},
 };
 
 const tk::ProgramInfo kInfo{
-    "evaluate", "[--summary|--tsv] [--members] PLANTED QUERIES QUERY_TRUTH KEYWORDS RUN...",
+    "evaluate", "[--summary|--tsv] [--members] [--chart FILE] PLANTED QUERIES QUERY_TRUTH KEYWORDS RUN...",
     "Compares the communities found for each query with the planted community it was drawn from.\n"
     "\n"
     "  PLANTED      planted communities, one per line (line i+1 is community i)\n"
@@ -34,7 +40,9 @@ const tk::ProgramInfo kInfo{
     "Per query and run: size, truss level, precision, recall, F1 and keyword score\n"
     "(sum over the query keywords of count^2, divided by the size; count = vertices of the answer\n"
     "carrying the keyword). Empty answers count as precision, recall, F1 and score 0. Several\n"
-    "runs are shown side by side, then one line of averages per run.\n",
+    "runs are shown side by side, then one line of averages per run. The chart (--chart) shows\n"
+    "per query a bar per run for F1 and for the answer's size, with the planted community's\n"
+    "size marked, and each run's mean F1 in the legend; the same figures give the same bytes.\n",
     5,
     kOptions,
     tk::kAnyCount};
@@ -274,16 +282,53 @@ void print_report(const tk::Args& args, const Inputs& in, const std::vector<Run>
   print_summary(in, runs, fig, mean);
 }
 
+// The chart must not replace any file the run reads.
+void refuse_chart_over_inputs(const tk::Args& args) {
+  const std::string& chart = args.text("chart");
+  for (size_t i = 0; i < args.size(); ++i) {
+    Run run;
+    std::string names[2] = {args[i], ""};
+    if (i >= 4 && parse_run(args[i], run).ok()) names[0] = run.communities, names[1] = run.statistics;
+    for (const std::string& name : names) {
+      if (name.empty()) continue;
+      const std::string conflict = tk::same_file_conflict({{"input", name}}, {{"--chart", chart}});
+      if (!conflict.empty()) tk::usage_error(kInfo, conflict);
+    }
+  }
+}
+
+tk::Status write_chart(const std::string& path, const Inputs& in, const std::vector<Run>& runs, const Sheet& fig) {
+  tk::tools::ChartData d;
+  d.title = "F1 and size per query";
+  for (size_t i = 0; i < in.Q.size(); ++i)
+    d.planted_size.push_back(static_cast<int64_t>(in.planted[in.truth[i]].size()));
+  for (size_t r = 0; r < runs.size(); ++r) {
+    tk::tools::ChartRun run{runs[r].label, {}, {}};
+    for (const Figures& f : fig[r]) {
+      run.f1.push_back(f.f1);
+      run.size.push_back(static_cast<int64_t>(f.size));
+    }
+    d.runs.push_back(std::move(run));
+  }
+  tk::OutFile out;
+  if (tk::Status st = out.open(path); !st.ok()) return st;
+  out.put(tk::tools::chart_svg(d));
+  return out.commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  if (args.given("chart")) refuse_chart_over_inputs(args);
   Inputs in;
   tk::check(kInfo, read_inputs(args, in));
   std::vector<Run> runs;
   tk::check(kInfo, read_runs(args, in, runs));
   tk::KeywordStore ks;
   tk::check(kInfo, read_keywords(args[3], in, runs, ks));
-  print_report(args, in, runs, judge_all(in, runs, ks));
+  const Sheet fig = judge_all(in, runs, ks);
+  if (args.given("chart")) tk::check(kInfo, write_chart(args.text("chart"), in, runs, fig));
+  print_report(args, in, runs, fig);
   return 0;
 }

@@ -17,6 +17,26 @@ namespace {
 
 const char* const kGenerated[] = {"edges.txt", "keywords.txt", "communities.txt", "queries.txt", "queries.truth"};
 
+// Whether every tag of an XML text is closed in order (self-closing ones
+// aside): enough to know that a browser draws the whole picture.
+bool tags_balanced(const std::string& xml) {
+  std::vector<std::string> open;
+  for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+    const size_t end = xml.find('>', at);
+    if (end == std::string::npos) return false;
+    const std::string tag = xml.substr(at + 1, end - at - 1);
+    if (tag.empty() || tag[0] == '?' || tag[0] == '!' || tag.back() == '/') continue;
+    const std::string name = tag.substr(tag[0] == '/' ? 1 : 0, tag.find_first_of(" \t\n") - (tag[0] == '/' ? 1 : 0));
+    if (tag[0] != '/') {
+      open.push_back(name);
+    } else {
+      if (open.empty() || open.back() != name) return false;
+      open.pop_back();
+    }
+  }
+  return open.empty();
+}
+
 RunResult generate(const TempDir& tmp, const std::string& name, const std::string& seed) {
   return run_program("gen_planted", {"--out", tmp.file(name), "--seed", seed, "--size", "3", "--queries", "40"});
 }
@@ -113,6 +133,52 @@ TEST(Evaluate, FiguresOfAKnownAnswer) {
             "other         2      0      3   5.0  1.000  0.700  0.786     2.00\n");
 }
 
+TEST(Evaluate, ChartOfAKnownAnswer) {
+  TempDir tmp;
+  write_text(tmp.file("planted"), "0 1 2 3\n4 5 6 7 8\n");
+  write_text(tmp.file("queries"), "2\n1 2\n0\n10 11\n1 1\n4\n20\n");
+  write_text(tmp.file("truth"), "0\n1\n");
+  write_text(tmp.file("keywords"), "6\n0 2 10 11\n1 1 10\n2 1 11\n9 1 10\n4 2 20 3\n5 1 20\n");
+  write_text(tmp.file("bulk"), "2\n#1 4\n0 1 2 9 \n#2 0\n\n");
+  write_text(tmp.file("other"), "2\n#1 4\n0 1 2 3 \n#2 2\n4 5 \n");
+  const std::vector<std::string> inputs = {tmp.file("planted"), tmp.file("queries"), tmp.file("truth"),
+                                           tmp.file("keywords"), "bulk=" + tmp.file("bulk"),
+                                           "other=" + tmp.file("other")};
+  auto run = [&](const std::string& chart) {
+    std::vector<std::string> args = {"--summary", "--chart", chart};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    return run_program("evaluate", args);
+  };
+  std::vector<std::string> plain = {"--summary"};
+  plain.insert(plain.end(), inputs.begin(), inputs.end());
+  const RunResult without = run_program("evaluate", plain);
+  const RunResult with = run(tmp.file("a.svg"));
+  ASSERT_EQ(with.status, 0) << with.err;
+  EXPECT_EQ(with.out, without.out);  // the report is the same with a chart
+  ASSERT_EQ(run(tmp.file("b.svg")).status, 0);
+  const std::string svg = read_text(tmp.file("a.svg"));
+  EXPECT_EQ(svg, read_text(tmp.file("b.svg")));
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_TRUE(tags_balanced(svg));
+
+  // F1 bars are 150 pixels at F1 1; the size axis ends at 5 (the largest
+  // size, 5, is a round number), so 4 vertices are 120 pixels.
+  for (const char* part : {"height=\"112.5\" fill=\"#1b9e77\"><title>query 1, bulk: F1 0.750</title>",
+                           "height=\"150.0\" fill=\"#d95f02\"><title>query 1, other: F1 1.000</title>",
+                           "height=\"0.0\" fill=\"#1b9e77\"><title>query 2, bulk: F1 0.000</title>",
+                           "height=\"85.7\" fill=\"#d95f02\"><title>query 2, other: F1 0.571</title>",
+                           "height=\"120.0\" fill=\"#1b9e77\"><title>query 1, bulk: 4 vertices</title>",
+                           "height=\"60.0\" fill=\"#d95f02\"><title>query 2, other: 2 vertices</title>",
+                           "<title>query 2: planted community of 5 vertices</title>", ">bulk (mean F1 0.375)<",
+                           ">other (mean F1 0.786)<"})
+    EXPECT_NE(svg.find(part), std::string::npos) << part;
+
+  // The chart never replaces an input.
+  const RunResult over = run(tmp.file("other"));
+  EXPECT_EQ(over.status, 2) << over.err;
+  EXPECT_EQ(read_text(tmp.file("other")), "2\n#1 4\n0 1 2 3 \n#2 2\n4 5 \n");
+}
+
 TEST(CommunityDot, NamesExactlyTheCommunityAndItsEdges) {
   TempDir tmp;
   // A 4-clique 0..3 with a tail 3-4 and edges leaving the community.
@@ -143,6 +209,26 @@ TEST(CommunityDot, NamesExactlyTheCommunityAndItsEdges) {
   }
   EXPECT_EQ(nodes, (std::set<int>{0, 1, 2, 3, 4}));
   EXPECT_EQ(edges, (std::set<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {3, 4}}));
+
+  // The legend: the fills for 0 and 1 of the one query keyword, the ring,
+  // a sample line for trussness 2 (thin) and 4 (wide), and the keyword.
+  const std::string text = read_text(tmp.file("c.dot"));
+  for (const char* part : {"<b>query 1: 5 vertices, 7 edges</b>", "bgcolor=\"#ffffff\"><font>0</font>",
+                           "bgcolor=\"#7f0000\"><font color=\"#ffffff\">1</font>", "double ring: a query vertex",
+                           "height=\"1\" bgcolor=\"#c6dbef\"></td></tr><tr><td>2</td>",
+                           "height=\"4\" bgcolor=\"#08519c\"></td></tr><tr><td>4</td>", "query keywords: 7</td>"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  const size_t label = text.find("label=<") + 7;  // the HTML-like label between < and >
+  EXPECT_TRUE(tags_balanced(text.substr(label, text.find(">];", label) - label)));
+
+  // Graphviz, where installed, draws the legend too.
+  r = run_program("community_dot", {tmp.file("index"), tmp.file("keywords"), tmp.file("queries"),
+                                    tmp.file("community"), "1", tmp.file("d.dot")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  if (r.out.find("rendered") == std::string::npos) GTEST_SKIP() << "no Graphviz layout program on PATH";
+  const std::string svg = read_text(tmp.file("d.svg"));
+  EXPECT_NE(svg.find("double ring: a query vertex"), std::string::npos);
+  EXPECT_NE(svg.find("query keywords: 7"), std::string::npos);
 }
 
 }  // namespace
