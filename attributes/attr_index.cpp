@@ -107,6 +107,8 @@ Status Read_AttrIndex_text(std::string_view text, const std::string& name, const
 
 namespace {
 
+constexpr const char* kLineRule = ": a vertex line is \"v<TAB>w t<TAB>...-1\" on one line";
+
 // Sorts each edge's items by keyword and keeps, of a keyword listed twice,
 // the later value. Files from the writer are already in order and pass
 // through untouched.
@@ -159,18 +161,34 @@ Status Read_AttrIndex_text(std::string_view text, const std::string& name, const
     // The header is the largest keyword id, not a block count: every block
     // present is read, so none is lost when keyword 0 is in use.
     if (rd.next_in(hdr, 0, INT32_MAX, "largest keyword id", st, false) != IntReader::kInt) return st;
+    if (const size_t more = rd.fields_left_on_line(); more > 0)
+      return Status::fail(rd.where() + std::to_string(1 + more) +
+                          " fields: the header line holds the largest keyword id alone");
     found.largest_keyword = hdr;
     for (;;) {
       IntReader::Result r = rd.next_in(x, 0, INT32_MAX, "keyword id", st, true);
       if (r == IntReader::kEnd) break;
       if (r == IntReader::kBad) return st;
-      if (rd.next_in(c, 0, INT32_MAX, "vertex-line count", st, false) != IntReader::kInt) return st;
+      if (rd.next_on_line_in(c, 0, INT32_MAX, "vertex-line count", st, false) != IntReader::kInt) return st;
+      if (const size_t more = rd.fields_left_on_line(); more > 0)
+        return Status::fail(rd.where() + std::to_string(2 + more) +
+                            " fields: a block line holds a keyword id and its vertex-line count");
       for (int64_t i = 0; i < c; ++i) {
         if (rd.next_in(u, 0, n - 1, "vertex id", st, false) != IntReader::kInt) return st;
         for (;;) {
-          if (rd.next_in(v, -1, n - 1, "neighbour id or -1", st, false) != IntReader::kInt) return st;
-          if (v == -1) break;
-          if (rd.next_in(t, INT32_MIN, INT32_MAX, "trussness", st, false) != IntReader::kInt) return st;
+          r = rd.next_on_line_in(v, -1, n - 1, "neighbour id or -1", st, true);
+          if (r == IntReader::kBad) return st;
+          if (r == IntReader::kEnd)
+            return Status::fail(rd.name() + ":" + std::to_string(rd.line()) +
+                                (rd.at_end() ? ": file ends where neighbour id or -1 was expected"
+                                             : ": line ends before its -1" + std::string(kLineRule)));
+          if (v == -1) {
+            if (const size_t more = rd.fields_left_on_line(); more > 0)
+              return Status::fail(rd.where() + std::to_string(more) + (more == 1 ? " field" : " fields") +
+                                  " after the -1" + kLineRule);
+            break;
+          }
+          if (rd.next_on_line_in(t, INT32_MIN, INT32_MAX, "trussness", st, false) != IntReader::kInt) return st;
           const int32_t e = find_edge(gs, static_cast<int32_t>(u), static_cast<int32_t>(v));
           if (e < 0) {
             if (pass == 0) ++found.skipped;

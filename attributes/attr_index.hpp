@@ -30,7 +30,9 @@ struct AttrIndexFound {
 // Loads an attribute index into `at` (replacing what it held). Reads every
 // block present up to the end of the file. An item whose pair is not an edge
 // is skipped and counted; any other malformed content is refused with a
-// message naming the line. Prints nothing.
+// message naming the line. The file is line-based: the header line holds
+// the largest keyword id, a block line "x c", and each vertex line lists
+// its items and its -1 on that line. Prints nothing.
 Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found);
 Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,
                            AttrIndexFound& found);

@@ -28,6 +28,26 @@ Status Index_Output(const GraphStore& gs, const std::string& path) {
   return out.commit();
 }
 
+namespace {
+
+constexpr const char* kLineRule = ": a vertex line is \"v<TAB>u t<TAB>...-1\" on one line";
+
+// What the header promises, checked against what it allows before anything
+// is sized from it: a k-truss has at least k vertices, and the first appearance of an edge takes at least four bytes ("u t" and a
+// separator).
+Status check_header(const int64_t (&hdr)[5], size_t text_bytes, const std::string& where) {
+  const int64_t n = hdr[0] + 1, edges = hdr[1] / 2, maxtruss = hdr[4];
+  if (edges > static_cast<int64_t>(text_bytes / 4))
+    return Status::fail(where + "the header's m " + std::to_string(hdr[1]) + " (" + std::to_string(edges) +
+                        " edges) cannot be held by a file of " + std::to_string(text_bytes) + " bytes");
+  if (maxtruss > n)
+    return Status::fail(where + "maxtruss " + std::to_string(maxtruss) + " is more than " + std::to_string(n) +
+                        " vertices permit (a k-truss has at least k vertices)");
+  return {};
+}
+
+}  // namespace
+
 Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit) {
   found = IndexFound{};
   std::string text;
@@ -52,12 +72,20 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
   gs = GraphStore{};
   Status st;
   int64_t hdr[5];
+  static const char* what[5] = {"largest vertex id", "m", "dmax", "maxsup", "maxtruss"};
   {
     IntReader rd(text, name);
-    static const char* what[5] = {"largest vertex id", "m", "dmax", "maxsup", "maxtruss"};
-    for (int i = 0; i < 5; ++i)
-      if (rd.next_in(hdr[i], 0, i == 0 ? INT32_MAX - 1 : INT32_MAX, what[i], st, false) != IntReader::kInt)
-        return st;
+    for (int i = 0; i < 5; ++i) {
+      const int64_t hi = i == 0 ? INT32_MAX - 1 : INT32_MAX;
+      const IntReader::Result r =
+          i == 0 ? rd.next_in(hdr[i], 0, hi, what[i], st, false) : rd.next_on_line_in(hdr[i], 0, hi, what[i], st, false);
+      if (r != IntReader::kInt) return st;
+    }
+    if (const size_t more = rd.fields_left_on_line(); more > 0)
+      return Status::fail(rd.where() + std::to_string(5 + more) +
+                          " fields: the header line holds five values (largest vertex id, m, dmax, maxsup, maxtruss)");
+    st = check_header(hdr, text.size(), rd.where());
+    if (!st.ok()) return st;
   }
   found.header = true;
   found.maxid = static_cast<int32_t>(hdr[0]);
@@ -89,18 +117,35 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
       gs.eset.reserve(cap);
       gs.truss.reserve(cap);
     }
-    for (;;) {
+    // One line per vertex: "u", its items "v t", then -1, all on the line.
+    // A file that ends inside a line keeps what that line listed.
+    for (bool ended = false; !ended;) {
       int64_t u, v, t;
       auto r = rd.next_in(u, 0, n - 1, "vertex id", st, true);
       if (r == IntReader::kEnd) break;
       if (r == IntReader::kBad) return st;
       for (;;) {
-        r = rd.next_in(v, -1, n - 1, "neighbour id", st, true);
+        r = rd.next_on_line_in(v, -1, n - 1, "neighbour id", st, true);
         if (r == IntReader::kBad) return st;
-        if (r == IntReader::kEnd || v == -1) break;
+        if (r == IntReader::kEnd) {
+          if (rd.at_end()) {
+            ended = true;
+            break;
+          }
+          return Status::fail(name + ":" + std::to_string(rd.line()) + ": line ends before its -1" + kLineRule);
+        }
+        if (v == -1) {
+          if (const size_t more = rd.fields_left_on_line(); more > 0)
+            return Status::fail(rd.where() + std::to_string(more) + (more == 1 ? " field" : " fields") +
+                                " after the -1" + kLineRule);
+          break;
+        }
         if (v == u) return Status::fail(rd.where() + "vertex " + std::to_string(u) + " lists an edge to itself");
-        r = rd.next_in(t, 0, INT32_MAX, "trussness", st, false);
+        r = rd.next_on_line_in(t, 0, INT32_MAX, "trussness", st, false);
         if (r != IntReader::kInt) return st;
+        if (t > gs.maxtruss)
+          return Status::fail(rd.where() + "trussness " + std::to_string(t) + " is above the header's maxtruss " +
+                              std::to_string(gs.maxtruss));
         if (pass == 0) {
           ++gs.off[u + 1];
           continue;
@@ -116,7 +161,6 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
         }
         gs.g[pos[u]++] = endpoint{static_cast<int32_t>(v), gs.eset.slot[s]};
       }
-      if (r == IntReader::kEnd) break;
     }
   }
   const int64_t read = static_cast<int64_t>(gs.eg.size());

@@ -27,7 +27,12 @@ struct IndexFound {
 // eg, truss; sup allocated). Edge ids follow first appearance in the file.
 // Prints nothing. A body with fewer edges than the header announces is kept
 // (m becomes twice the edges read; `found` tells); malformed input is
-// refused with a message.
+// refused with a message naming the line. The header is one line of five
+// values, and each vertex line lists its items and its -1 on that line
+// (a file that ends inside a line keeps what the line listed). A trussness
+// above the header's maxtruss, a maxtruss above the vertex count, and an m
+// that the file's size cannot hold are refused before anything is sized
+// from them.
 // A header's largest id whose per-vertex tables would not fit in `limit` is
 // refused before they are allocated.
 Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit = {});

@@ -221,8 +221,19 @@ IntReader::Result IntReader::next(int64_t& v) {
 
 IntReader::Result IntReader::next_on_line(int64_t& v) {
   while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-  if (pos_ < text_.size() && text_[pos_] == '\n') return kEnd;
+  if (pos_ < text_.size() && text_[pos_] == '\n') {
+    // Only white space left: the file ends here rather than the line.
+    size_t p = pos_;
+    while (p < text_.size() && std::isspace(static_cast<unsigned char>(text_[p]))) ++p;
+    if (p == text_.size()) skip_space();
+    return kEnd;
+  }
   return read_token(v);
+}
+
+bool IntReader::more() {
+  skip_space();
+  return pos_ < text_.size();
 }
 
 size_t IntReader::fields_left_on_line() const {

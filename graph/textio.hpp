@@ -75,14 +75,17 @@ class IntReader {
   Result next_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
 
   // For line-based formats: reads one integer from the rest of the current
-  // line only. kEnd when the line (or the input) ends first; the line break
-  // is left for next() to pass.
+  // line only. kEnd when the line ends first (the line break is left for
+  // next() to pass) or when only white space is left (then at_end()).
   Result next_on_line(int64_t& v);
-  // next_in() within the current line; a line that ends first is "line ends
-  // where <what> was expected" unless allow_end.
+  // next_in() within the current line; unless allow_end, a line that ends
+  // first is "line ends where <what> was expected", and the input "file ends".
   Result next_on_line_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
   // The number of tokens left on the current line, for messages.
   size_t fields_left_on_line() const;
+  // Skips white space (and comments, when enabled); true when a token
+  // follows, whose line line() then gives.
+  bool more();
   bool at_end() const { return pos_ >= text_.size(); }
 
   void set_comments(bool on) { comments_ = on; }

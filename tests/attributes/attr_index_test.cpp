@@ -145,6 +145,12 @@ TEST(ReadAttrIndex, MalformedFilesNameTheLine) {
       {"1\n1 1\n0\t1", "attr:3: file ends where trussness"},
       {"1\n1 1\n0\t1 3x\t-1\n", "attr:3: trussness expected, found '3x'"},
       {"1\n1 1\n0\t1 3\t-1\n2 1\n1\t0 x\t-1\n", "attr:5: trussness expected"},
+      // Whole lines: the header alone, "x c", a vertex line ending in -1.
+      {"1 1\n0\t-1\n", "attr:1: 2 fields: the header line holds the largest keyword id alone"},
+      {"1\n1 1 0\t-1\n", "attr:2: 4 fields: a block line holds a keyword id and its vertex-line count"},
+      {"1\n1 1\n0\t1\n3\t-1\n", "attr:3: line ends where trussness was expected"},
+      {"1\n1 1\n0\t1 3\t\n-1\n", "attr:3: line ends before its -1: a vertex line is"},
+      {"1\n1 2\n0\t1 3\t-1 1\t-1\n", "attr:3: 2 fields after the -1"},
   };
   for (const Case& c : cases) {
     AttrTruss at;

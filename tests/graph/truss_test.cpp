@@ -166,6 +166,13 @@ TEST(StructureIndex, HeaderOnlyAndShortBodyAndBadBodies) {
   EXPECT_EQ(found.edges, 1);
   EXPECT_EQ(gs.m, 2);
 
+  // CRLF line ends; a file that ends inside a vertex line keeps its items.
+  for (const char* text : {"1 2 1 0 2\r\n0\t1 2\t-1\r\n1\t0 2\t-1\r\n", "1 2 1 0 2\n0\t1 2\t"}) {
+    ASSERT_TRUE(Readin_index_text(text, "idx", gs, found).ok()) << text;
+    EXPECT_TRUE(found.complete()) << text;
+    EXPECT_EQ(find_edge(gs, 0, 1), 0) << text;
+  }
+
   struct Case {
     const char* text;
     const char* message;
@@ -176,6 +183,17 @@ TEST(StructureIndex, HeaderOnlyAndShortBodyAndBadBodies) {
       {"1 2 1 0 2\n0\t1 -3\t-1\n", "idx:2:"},
       {"1 2 1\n", "idx:2: file ends"},
       {"1 2 1 0 2\n0\t0 2\t-1\n", "idx:2:"},
+      // Whole lines: a header of five values, a vertex line ending in -1.
+      {"1 2 1 0 2 7\n0\t1 2\t-1\n", "idx:1: 6 fields: the header line holds five values"},
+      {"1 2 1 0\n2\n0\t1 2\t-1\n", "idx:1: line ends where maxtruss was expected"},
+      {"1 2 1 0 2\n0\t1\n2\t-1\n", "idx:2: line ends where trussness was expected"},
+      {"1 2 1 0 2\n0\t1 2\t\n-1\n", "idx:2: line ends before its -1: a vertex line is"},
+      {"1 2 1 0 2\n0\t1 2\t-1 1\t0 2\t-1\n", "idx:2: 4 fields after the -1"},
+      // Values checked before anything is sized from them.
+      {"1 2 1 0 2\n0\t1 3\t-1\n", "idx:2: trussness 3 is above the header's maxtruss 2"},
+      {"1 2 1 0 2147483647\n0\t1 2147483647\t-1\n", "idx:1: maxtruss 2147483647 is more than 2 vertices permit"},
+      {"1 2147483647 1 0 2\n0\t1 2\t-1\n",
+       "idx:1: the header's m 2147483647 (1073741823 edges) cannot be held by a file of 28 bytes"},
   };
   for (const Case& c : cases) {
     Status st = Readin_index_text(c.text, "idx", gs);

@@ -65,8 +65,11 @@ class QueryWorld {
       line[x.b].emplace_back(x.a, x.t);
       top = std::max(top, x.t);
     }
-    std::string text = std::to_string(n - 1) + " " + std::to_string(2 * edges.size()) + " 0 0 " +
-                       std::to_string(maxtruss ? maxtruss : top) + "\n";
+    // A k-truss has at least k vertices, and the loader holds the header to
+    // that: vertices without edges pad the graph up to maxtruss.
+    const int claimed = maxtruss ? maxtruss : top;
+    std::string text = std::to_string(std::max(n, claimed) - 1) + " " + std::to_string(2 * edges.size()) + " 0 0 " +
+                       std::to_string(claimed) + "\n";
     for (int v = 0; v < n; ++v) {
       if (line[v].empty()) continue;
       std::stable_sort(line[v].begin(), line[v].end(), [](auto p, auto q) { return p.second > q.second; });
