@@ -4,6 +4,10 @@
 
 namespace tk {
 
+namespace {
+constexpr const char* kRecordRule = ": a record \"v c k1 .. kc\" is one line";
+}  // namespace
+
 Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks,
                       KeywordsFound& found) {
   found = KeywordsFound{};
@@ -36,14 +40,30 @@ Status Readin_keyword_text(std::string_view text, const std::string& name, const
   rec.reserve(text.size() / 4);
   {
     IntReader rd(text, name);
+    rd.set_comments(true);
     Status st;
     int64_t R, v, c, x;
     if (rd.next_in(R, 0, INT32_MAX, "record count", st, false) != IntReader::kInt) return st;
+    if (const size_t more = rd.fields_left_on_line(); more > 0)
+      return Status::fail(rd.where() + std::to_string(1 + more) + " fields: the first line holds the record count R alone");
+    const std::string of_r = " of R = " + std::to_string(R) + " records";
     for (int64_t r = 0; r < R; ++r) {
-      if (rd.next_in(v, 0, static_cast<int64_t>(gs.n) - 1, "vertex id", st, false) != IntReader::kInt) return st;
-      if (rd.next_in(c, 0, INT32_MAX, "keyword count", st, false) != IntReader::kInt) return st;
+      const IntReader::Result first = rd.next_in(v, 0, static_cast<int64_t>(gs.n) - 1, "vertex id", st, true);
+      if (first == IntReader::kBad) return st;
+      if (first == IntReader::kEnd)
+        return Status::fail(name + ":" + std::to_string(rd.line()) + ": file ends where vertex id was expected, after " +
+                            std::to_string(r) + of_r);
+      // The rest of the record is on the vertex's line: a count that
+      // disagrees with its ids would otherwise shift every later record.
+      if (rd.next_on_line_in(c, 0, INT32_MAX, "keyword count", st, false) != IntReader::kInt) return st;
       for (int64_t j = 0; j < c; ++j) {
-        if (rd.next_in(x, INT64_MIN, INT64_MAX, "keyword id", st, false) != IntReader::kInt) return st;
+        const IntReader::Result got = rd.next_on_line(x);
+        if (got == IntReader::kBad)
+          return Status::fail(rd.where() + "keyword id expected, found '" + rd.bad_token() + "'");
+        if (got == IntReader::kEnd)
+          return Status::fail(rd.name() + ":" + std::to_string(rd.line()) +
+                              (rd.at_end() ? ": file ends where keyword id " : ": line ends where keyword id ") +
+                              std::to_string(j + 1) + " of " + std::to_string(c) + " was expected" + kRecordRule);
         if (x < 0 || x > limit) {
           found.out_of_bound = true;
           return Status::fail(rd.where() + "keyword id " + std::to_string(x) + " is out of range 0.." +
@@ -53,7 +73,12 @@ Status Readin_keyword_text(std::string_view text, const std::string& name, const
         rec.push_back(endpoint{static_cast<int32_t>(v), static_cast<int32_t>(x)});
         if (x > ks.kwn) ks.kwn = static_cast<int32_t>(x);
       }
+      if (const size_t more = rd.fields_left_on_line(); more > 0)
+        return Status::fail(rd.name() + ":" + std::to_string(rd.line()) + ": " + std::to_string(c + more) +
+                            " keyword ids on the line, but its count c is " + std::to_string(c) + kRecordRule);
     }
+    if (rd.more()) return Status::fail(name + ":" + std::to_string(rd.line()) + ": more records than R = " +
+                                       std::to_string(R));
   }
 
   // kwnode: stable by keyword, so each list keeps file order.

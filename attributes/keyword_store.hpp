@@ -42,7 +42,10 @@ struct KeywordsFound {
 // Reads the keyword file (R, then R records "v c k1 .. kc") for a graph of
 // gs.n vertices, with keyword ids 0..limit (kwnode gets limit+1 lists).
 // Prints nothing. A keyword id outside the range sets `out_of_bound` and
-// fails; the caller then ends with status 1.
+// fails; the caller then ends with status 1. The file is line-based: R alone
+// on its line, each record on one line, and exactly R records (a file that
+// ends before them, or holds more, is refused naming the line). Lines whose
+// first non-blank character is '#' or '%' are comments.
 Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks,
                       KeywordsFound& found);
 Status Readin_keyword_text(std::string_view text, const std::string& name, const GraphStore& gs, int32_t limit,

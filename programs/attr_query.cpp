@@ -15,7 +15,7 @@ static const tk::ProgramInfo kInfo{
     "Answers queries (query vertices and query keywords) with connected, keyword-rich truss communities.\n"
     "\n"
     "  STRUCT_INDEX  the structure index written by struct_index\n"
-    "  KEYWORDS      keyword file: R, then R records \"v c k1 .. kc\" (keyword ids 0..1500000)\n"
+    "  KEYWORDS      keyword file: R, then R records \"v c k1 .. kc\" one per line (ids 0..1500000)\n"
     "  QUERIES       query file: N, then per query \"qn kwn\", qn vertex ids, kwn keyword ids\n"
     "  STATS         output: one line per answered query\n"
     "                \"#i querydist diameter seconds loop <TAB> hn hm vertices edges kmax\"\n"
@@ -50,6 +50,19 @@ static void load_keywords(const std::string& path, const tk::GraphStore& gs, tk:
   std::puts("Finish: Load Keywords.");
 }
 
+// Skipped items are not among the console lines on standard output; a
+// warning on standard error tells of an attribute index made for another graph.
+static void load_attr_index(const std::string& path, const tk::GraphStore& gs, tk::AttrTruss& at) {
+  tk::AttrIndexFound found;
+  tk::step(kInfo, "loading the attribute index", [&] { return tk::Read_AttrIndex(path, gs, at, found); });
+  if (found.skipped == 0) return;
+  const bool one = found.skipped == 1;
+  std::fprintf(stderr, "%s: warning: %s: %lld %s of the structure index, and %s skipped (made for another graph?)\n",
+               kInfo.name, path.c_str(), static_cast<long long>(found.skipped),
+               one ? "item names a vertex pair that is not an edge" : "items name vertex pairs that are not edges",
+               one ? "was" : "were");
+}
+
 static void load_queries(const std::string& path, std::vector<std::vector<int32_t>>& Q,
                          std::vector<std::vector<int32_t>>& W) {
   tk::step(kInfo, "loading the queries", [&] { return tk::Readin_query(path, Q, W); });
@@ -66,7 +79,7 @@ int main(int argc, char** argv) {
   tk::KeywordStore ks;
   load_keywords(args[1], gs, ks);
   tk::AttrTruss attr_truss;
-  tk::step(kInfo, "loading the attribute index", [&] { return tk::Read_AttrIndex(args[6], gs, attr_truss); });
+  load_attr_index(args[6], gs, attr_truss);
   std::vector<std::vector<int32_t>> Q, W;
   load_queries(args[2], Q, W);
 

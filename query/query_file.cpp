@@ -34,7 +34,6 @@ Got read_one(IntReader& rd, int64_t i, std::vector<int32_t>& vertices, std::vect
   int64_t count[2];
   for (int c = 0; c < 2; ++c) {
     IntReader::Result r = rd.next(count[c]);
-    // A file that holds fewer queries than announced ends before a header.
     if (r == IntReader::kEnd && c == 0) return Got::kNoMore;
     if (r == IntReader::kEnd) return ends(kCountName[c]);
     if (r == IntReader::kBad) return bad(kCountName[c]);
@@ -64,6 +63,7 @@ Got read_one(IntReader& rd, int64_t i, std::vector<int32_t>& vertices, std::vect
 Status Readin_query_text(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
                          std::vector<std::vector<int32_t>>& W) {
   IntReader rd(text, name);
+  rd.set_comments(true);
   int64_t N = 0;
   switch (rd.next(N)) {
     case IntReader::kEnd:
@@ -82,10 +82,17 @@ Status Readin_query_text(std::string_view text, const std::string& name, std::ve
     Status st;
     Got got = read_one(rd, i, vertices, keywords, st);
     if (got == Got::kRefused) return st;
-    if (got == Got::kNoMore) break;
+    // A count that disagrees with the queries held would answer another
+    // set of queries than the file's author meant.
+    if (got == Got::kNoMore)
+      return Status::fail(name + ":" + std::to_string(rd.line()) + ": query " + std::to_string(i) +
+                          ": file ends where number of query vertices was expected, after " + std::to_string(i - 1) +
+                          " of N = " + std::to_string(N) + " queries");
     q_read.push_back(std::move(vertices));
     w_read.push_back(std::move(keywords));
   }
+  if (rd.more())
+    return Status::fail(name + ":" + std::to_string(rd.line()) + ": more queries than N = " + std::to_string(N));
   for (size_t i = 0; i < q_read.size(); ++i) {
     Q.push_back(std::move(q_read[i]));
     W.push_back(std::move(w_read[i]));

@@ -8,10 +8,12 @@
 
 namespace tk {
 
-// Appends the queries to Q and W; prints nothing. A file
-// that ends before a query's "qn kwn" stops reading there; one that ends
-// inside a query, or a token that is not an integer, is refused with a
-// message naming the query.
+// Appends the queries to Q and W; prints nothing. The layout within the file
+// carries no meaning, but it holds exactly N queries: a file that ends before
+// them, or holds more, is refused naming the line, and so is one that ends
+// inside a query or holds a token that is not an integer. Lines whose first
+// non-blank character is '#' or '%' are comments. A refused file leaves Q and
+// W as they were.
 Status Readin_query(const std::string& path, std::vector<std::vector<int32_t>>& Q,
                     std::vector<std::vector<int32_t>>& W);
 Status Readin_query_text(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,

@@ -26,6 +26,13 @@ TEST(ReadinKeyword, RecordsMergeSortAndKeepRepeats) {
   EXPECT_TRUE(kw_of(ks, 10).empty());  // kw has n + 1 lists
   EXPECT_EQ(ks.kwn, 9);
 
+  // Comment lines, blank lines, CRLF line ends, a last line without its break.
+  for (const char* text : {"# vertex keywords\n2\n% first\n4 2 9 3\n\n  # second\n4 1 5\n# end\n",
+                           "2\r\n4 2 9 3\r\n4 1 5\r\n", "2\n4 2\t9 3  \n4 1 5"}) {
+    KeywordStore c = test::keywords(text, gs);
+    EXPECT_EQ(test::as_vector(kw_of(c, 4)), (std::vector<int>{3, 5, 9})) << text;
+  }
+
   KeywordStore none = test::keywords("0\n", gs);
   EXPECT_EQ(none.kwn, 0);
   EXPECT_TRUE(none.kw.empty());
@@ -75,9 +82,20 @@ TEST(ReadinKeyword, MalformedFilesNameTheLine) {
       {"3\n0 1 3\n1 1 2\n", "kw:4: file ends where vertex id"},
       {"1\n0 3 1 2\n", "kw:3: file ends where keyword id"},
       {"1\n0\n", "kw:3: file ends where keyword count"},
-      {"1\n0 2 1\nx\n", "kw:3: keyword id expected, found 'x'"},
+      {"1\n0 2 1 x\n", "kw:2: keyword id expected, found 'x'"},
       {"", "kw:1: file ends where record count"},
       {"1\n0 1 2.5\n", "kw:2: keyword id expected"},
+      // Whole lines: R alone, a record on one line with as many ids as its count.
+      {"1 2\n0 1 3\n", "kw:1: 2 fields: the first line holds the record count R alone"},
+      {"0 1 3\n1 1 2\n", "kw:1: 3 fields: the first line holds the record count R alone"},  // R missing
+      {"1\n0 2 1\n3\n", "kw:2: line ends where keyword id 2 of 2 was expected: a record \"v c k1 .. kc\" is one line"},
+      {"1\n0 1 3 4\n", "kw:2: 2 keyword ids on the line, but its count c is 1"},
+      {"1\n0 2 1 3 # tail\n", "kw:2: 4 keyword ids on the line, but its count c is 2"},
+      // Exactly R records.
+      {"1\n0 1 3\n1 1 2\n", "kw:3: more records than R = 1"},
+      {"1\n0 1 3\n\n# more below\n1\n", "kw:5: more records than R = 1"},
+      {"2\n0 1 3\n", "kw:3: file ends where vertex id was expected, after 1 of R = 2 records"},
+      {"3\n0 1 3\n# only a comment\n", "kw:4: file ends where vertex id was expected, after 1 of R = 3 records"},
   };
   for (const Case& c : cases) {
     KeywordStore ks;

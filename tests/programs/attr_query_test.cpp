@@ -154,6 +154,28 @@ TEST(AttrQueryProgram, NoQueries) {
   EXPECT_EQ(test::read_text(p.stats), "");
 }
 
+TEST(AttrQueryProgram, AttributeIndexOfAnotherGraphIsAWarning) {
+  Pipeline p;
+  test::RunResult r = p.query("bulk");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("structure index"), std::string::npos) << r.err;
+  // (0, 5) and (3, 7) are not edges: skipped, counted on standard error only.
+  struct Case {
+    const char* attr;
+    const char* warning;
+  } cases[] = {
+      {"6\n5 2\n0\t5 3\t1 4\t-1\n3\t7 2\t-1\n", "2 items name vertex pairs that are not edges"},
+      {"6\n5 1\n0\t5 3\t1 4\t-1\n", "1 item names a vertex pair that is not an edge"},
+  };
+  for (const Case& c : cases) {
+    test::write_text(p.attr, c.attr);
+    r = p.query("bulk");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(console_without_time(r.out), kConsole);
+    EXPECT_NE(r.err.find("attr_query: warning: " + p.attr + ": " + c.warning), std::string::npos) << r.err;
+  }
+}
+
 TEST(AttrQueryProgram, CommandLine) {
   Pipeline p;
   test::write_text(p.queries, kQueries);
@@ -191,6 +213,12 @@ TEST(AttrQueryProgram, BadInputEndsWithStatusOneAndNoResult) {
       {"2\n1 1 0 5\n1 1 x 5\n", kKeywords, "queries:3: query 2: vertex id 1 of 1 expected, found 'x'", ""},
       {"2\n1 1 0 5\n2 1 0\n", kKeywords, "query 2: file ends where vertex id 2 of 2 was expected", ""},
       {"1\n-1 1 5\n", kKeywords, "query 1: number of query vertices -1 is negative", ""},
+      // Counts that disagree with the content; records on whole lines.
+      {"3\n1 1 0 5\n1 1 2 5\n", kKeywords, "queries:4: query 3: file ends", ""},
+      {"1\n1 1 0 5\n1 1 2 5\n", kKeywords, "queries:3: more queries than N = 1", ""},
+      {"1\n1 1 0 5\n", "2\n0 1 5\n1 1 5\n2 1 5\n", "kw:4: more records than R = 2", ""},
+      {"1\n1 1 0 5\n", "0 1 5\n1 1 5\n", "kw:1: 3 fields: the first line holds the record count R alone", ""},
+      {"1\n1 1 0 5\n", "2\n0 1 5 6\n1 1 5\n", "kw:2: 2 keyword ids on the line, but its count c is 1", ""},
       {"1\n1 1 0 5\n", "1\n0 1 1500001\n", "1500001", "Maximum Keyword ID: 1500000.\n"},
   };
   for (const Case& c : cases) {

@@ -27,11 +27,12 @@ TEST(ReadinQuery, AcceptedFiles) {
     Lists Q, W;
   } cases[] = {
       {"0\n", {}, {}},
-      {"-3\n1 1 5 7\n", {}, {}},
+      {"-3\n", {}, {}},
       {"2\n1 1 5 7\n2 0 1 2\n", {{5}, {1, 2}}, {{7}, {}}},
-      // Fewer queries than announced: the complete ones are kept.
-      {"3\n1 1 5 7\n2 0 1 2\n", {{5}, {1, 2}}, {{7}, {}}},
-      {"3\n1 1 5 7\n   \n", {{5}}, {{7}}},
+      {"2\n1 1 5 7\n2 0 1 2\n  \n\n", {{5}, {1, 2}}, {{7}, {}}},
+      // Comment lines anywhere, CRLF line ends.
+      {"# two queries\n2\n% the first\n1 1 5 7\n  # the second\n2 0 1 2\n# end", {{5}, {1, 2}}, {{7}, {}}},
+      {"2\r\n1 1 5 7\r\n2 0 1 2\r\n", {{5}, {1, 2}}, {{7}, {}}},
       // Layout carries no meaning; repeats stay.
       {"2 1 2 3 9 9 2 1 4 5 6", {{3}, {4, 5}}, {{9, 9}, {6}}},
       {"2\n1\n2\n3\n9\n9\n\t2 1\n4 5\n6\n", {{3}, {4, 5}}, {{9, 9}, {6}}},
@@ -39,8 +40,6 @@ TEST(ReadinQuery, AcceptedFiles) {
       {"1\n0 2 8 9\n", {{}}, {{8, 9}}},
       // Ids beyond 32 bits saturate, staying out of every id range.
       {"1\n2 1 99999999999 -99999999999 5\n", {{INT32_MAX, INT32_MIN}}, {{5}}},
-      // What follows the announced queries is not read.
-      {"1\n1 1 5 7\n1 1 x\n", {{5}}, {{7}}},
   };
   for (const Case& c : cases) {
     Read r = read(c.text);
@@ -65,6 +64,15 @@ TEST(ReadinQuery, RefusedFilesNameTheQueryAndLine) {
       {"1\n2", "queries:2: query 1: file ends where number of query keywords was expected"},
       {"1\n-1 0\n", "queries:2: query 1: number of query vertices -1 is negative"},
       {"3\n1 1 5 7\n\n1 -2\n", "queries:4: query 2: number of query keywords -2 is negative"},
+      // Exactly N queries.
+      {"3\n1 1 5 7\n2 0 1 2\n",
+       "queries:4: query 3: file ends where number of query vertices was expected, after 2 of N = 3 queries"},
+      {"3\n1 1 5 7\n   \n# no more\n",
+       "queries:5: query 2: file ends where number of query vertices was expected, after 1 of N = 3 queries"},
+      {"1\n1 1 5 7\n1 1 x\n", "queries:3: more queries than N = 1"},
+      {"1\n1 1 5 7 # seven\n", "queries:2: more queries than N = 1"},
+      {"-3\n1 1 5 7\n", "queries:2: more queries than N = -3"},
+      {"0\n\n0 0\n", "queries:3: more queries than N = 0"},
   };
   for (const Case& c : cases) {
     Lists Q = {{42}}, W = {{43}};
