@@ -35,10 +35,7 @@ void size_runs(const GraphStore& gs, const KeywordStore& ks, AttrTruss& at) {
   at.items.resize(at.off[edges]);
 }
 
-Status write_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss* at) {
-  OutFile out;
-  Status st = out.open(path);
-  if (!st.ok()) return st;
+Status write_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss* at) {
   KeywordTrussWork w;
   allocate_keyword_truss_work(gs, w);
   // Keywords come in increasing order, so each edge's run fills in keyword
@@ -64,7 +61,7 @@ Status write_index(GraphStore& gs, const KeywordStore& ks, const std::string& pa
         for (uint32_t j = w.upoff[li]; j < w.upoff[li + 1]; ++j)
           at->items[at->off[find_edge(gs, w.verts[li], w.up[j].u)]++] = keyword_truss{x, w.up[j].eid};
   }
-  st = out.commit();
+  Status st = out.commit();
   if (!st.ok()) return st;
   if (at) {
     for (size_t e = at->off.size() - 1; e > 0; --e) at->off[e] = at->off[e - 1];
@@ -77,13 +74,22 @@ Status write_index(GraphStore& gs, const KeywordStore& ks, const std::string& pa
 
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at) {
   at = AttrTruss{};
-  Status st = write_index(gs, ks, path, &at);
+  OutFile out;
+  Status st = out.open(path);
+  if (st.ok()) st = write_index(gs, ks, out, &at);
   if (!st.ok()) at = AttrTruss{};
   return st;
 }
 
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path) {
-  return write_index(gs, ks, path, nullptr);
+  OutFile out;
+  Status st = out.open(path);
+  if (!st.ok()) return st;
+  return write_index(gs, ks, out, nullptr);
+}
+
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out) {
+  return write_index(gs, ks, out, nullptr);
 }
 
 Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found) {

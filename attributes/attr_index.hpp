@@ -20,6 +20,8 @@ Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string
 // The same without keeping the table, for a caller that reads the file back:
 // the results are then never held twice.
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path);
+// The same into an output opened before the work, which is committed.
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out);
 
 // What a load found, for the program to report (also when it then fails).
 struct AttrIndexFound {

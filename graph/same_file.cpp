@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "graph/textio.hpp"
@@ -95,10 +93,7 @@ std::string same_file_conflict(std::initializer_list<FileArg> inputs, std::initi
 void refuse_same_files(const ProgramInfo& info, std::initializer_list<FileArg> inputs,
                        std::initializer_list<FileArg> outputs) {
   std::string msg = same_file_conflict(inputs, outputs);
-  if (msg.empty()) return;
-  std::fflush(stdout);
-  std::fprintf(stderr, "usage: %s %s\n%s: %s\n", info.name, info.args, info.name, msg.c_str());
-  std::exit(2);
+  if (!msg.empty()) usage_error(info, msg);
 }
 
 }  // namespace tk

@@ -12,6 +12,10 @@ Status Index_Output(const GraphStore& gs, const std::string& path) {
   OutFile out;
   Status st = out.open(path);
   if (!st.ok()) return st;
+  return Index_Output(gs, out);
+}
+
+Status Index_Output(const GraphStore& gs, OutFile& out) {
   out.put_int(gs.n - 1);
   out.put(' ');
   out.put_int(gs.m);

@@ -12,6 +12,8 @@ namespace tk {
 // Writes the header "n-1 m dmax maxsup maxtruss" and one line per vertex with
 // edges: "v\t" then its `inde` entries from last to first as "u t\t", then "-1".
 Status Index_Output(const GraphStore& gs, const std::string& path);
+// The same into an output opened before the work, which is committed.
+Status Index_Output(const GraphStore& gs, OutFile& out);
 
 // What a load found, for the program to report: the header (once it has been
 // read, also when the body is then refused) and the edges of the body.

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <zlib.h>
@@ -321,14 +321,23 @@ constexpr int kSlots = 64;
 std::atomic<const char*> g_temporaries[kSlots];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-extern "C" void remove_temporaries(int sig) {
+void unlink_temporaries() {
   for (auto& slot : g_temporaries)
     if (const char* p = slot.load()) ::unlink(p);
+}
+
+extern "C" void remove_temporaries(int sig) {
+  unlink_temporaries();
   ::_exit(128 + sig);
 }
 
+// A program that ends through exit() (a failed step) skips the destructors
+// of its open outputs; their temporaries go here.
+extern "C" void remove_temporaries_at_exit() { unlink_temporaries(); }
+
 void install_handlers() {
   static const bool installed = [] {
+    std::atexit(remove_temporaries_at_exit);
     for (int sig : {SIGINT, SIGTERM}) {
       struct sigaction old{};
       // A signal ignored by whoever started us (nohup, a background job)

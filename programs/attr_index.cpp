@@ -5,6 +5,7 @@
 
 #include "attributes/attr_index.hpp"
 #include "graph/cli.hpp"
+#include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 
 static const tk::ProgramInfo kInfo{
@@ -55,14 +56,18 @@ static void read_back(const std::string& path, const tk::GraphStore& gs) {
 
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
+  tk::refuse_same_files(kInfo, {{"INDEX", args[0]}, {"KEYWORDS", args[1]}}, {{"ATTRINDEX", args[2]}});
+  tk::OutFile attr_index;  // opened first: an unwritable output fails before the work
+  tk::check(kInfo, attr_index.open(args[2]));
   tk::GraphStore gs;
   load_index(args[0], gs);
   tk::KeywordStore ks;
   load_keywords(args[1], gs, ks);
   std::clock_t t0 = std::clock();
-  tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, args[2]); });
+  tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, attr_index); });
   ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text
-  read_back(args[2], gs);
+  // A FIFO, a device or standard output cannot be read back.
+  if (attr_index.regular()) read_back(args[2], gs);
   std::printf("Finish: Attribute-Index-Construction.\nRunning Time=%s s\n",
               tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;

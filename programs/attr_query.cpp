@@ -6,6 +6,7 @@
 #include "attributes/attr_index.hpp"
 #include "attributes/keyword_store.hpp"
 #include "graph/cli.hpp"
+#include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 #include "query/answering.hpp"
 #include "query/query_file.hpp"
@@ -73,6 +74,12 @@ int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   tk::Method method;
   if (!tk::parse_method(args[4], method)) tk::usage_error(kInfo, "unknown METHOD '" + args[4] + "' (bulk, basic or local)");
+  tk::refuse_same_files(kInfo,
+                        {{"STRUCT_INDEX", args[0]}, {"KEYWORDS", args[1]}, {"QUERIES", args[2]}, {"ATTR_INDEX", args[6]}},
+                        {{"STATS", args[3]}, {"COMMUNITY", args[5]}});
+  tk::OutFile stats, community;  // opened first: an unwritable output fails before the work
+  tk::check(kInfo, stats.open(args[3]));
+  tk::check(kInfo, community.open(args[5]));
 
   tk::GraphStore gs;
   load_index(args[0], gs);
@@ -86,7 +93,7 @@ int main(int argc, char** argv) {
   tk::QueryState qs(gs, ks, attr_truss);
   std::clock_t t0 = std::clock();
   tk::step(kInfo, "answering the queries",
-           [&] { return tk::Keyword_Answer(qs, Q, W, method, args[3], args[5]); });
+           [&] { return tk::Keyword_Answer(qs, Q, W, method, stats, community); });
   std::printf("\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }

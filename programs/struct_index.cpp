@@ -5,6 +5,7 @@
 
 #include "graph/cli.hpp"
 #include "graph/edge_list.hpp"
+#include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 #include "graph/truss_decomposition.hpp"
 
@@ -23,6 +24,9 @@ static const tk::ProgramInfo kInfo{
 
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
+  tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}});
+  tk::OutFile index;  // opened first: an unwritable output fails before the work
+  tk::check(kInfo, index.open(args[1]));
   tk::GraphStore gs;
   tk::step(kInfo, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs); });
   std::clock_t t0 = std::clock();
@@ -30,7 +34,7 @@ int main(int argc, char** argv) {
     tk::truss_decompostion(gs);
     return tk::Status{};
   });
-  tk::step(kInfo, "writing the structure index", [&] { return tk::Index_Output(gs, args[1]); });
+  tk::step(kInfo, "writing the structure index", [&] { return tk::Index_Output(gs, index); });
   std::printf("Finish: Structure-Index-Construction.\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }

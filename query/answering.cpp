@@ -146,6 +146,11 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
   if (!st.ok()) return st;
   st = community.open(community_path);
   if (!st.ok()) return st;
+  return Keyword_Answer(qs, Q, W, method, stats, community);
+}
+
+Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
+                      const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community) {
   allocate_per_run(qs);
   community.put_int(static_cast<int64_t>(Q.size()));
   community.put('\n');
@@ -157,9 +162,9 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
       Fprint_Statistics(stats, qs, number);
     Fprint_Community(community, qs, number);
   }
-  st = stats.commit();
-  if (!st.ok()) return st;
-  return community.commit();
+  // Both files are complete before either replaces an older one, so a
+  // failure on one leaves the old pair as it was.
+  return commit_together({&stats, &community});
 }
 
 void ShowComunity(QueryState& qs) {

@@ -19,6 +19,10 @@ bool parse_method(const std::string& name, Method& method);
 Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
                       const std::vector<std::vector<int32_t>>& W, Method method, const std::string& statistics_path,
                       const std::string& community_path);
+// The same into outputs opened before the work; the two are committed
+// together, so a failed run leaves an older pair of files as it was.
+Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
+                      const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community);
 
 // How one query ended: answered (a statistics line and its community), or a
 // failed seed (only its community block).

@@ -18,8 +18,9 @@
 namespace tk::fuzz {
 
 // Tables are refused past this, as a program refuses them past the
-// machine's memory: the fuzzer's own limit is 2 GB.
-constexpr MemoryLimit kLimit{256u << 20};
+// machine's memory. Well below the fuzzer's own 2 GB limit: a run that
+// zeroes hundreds of megabytes for every input would test little else.
+constexpr MemoryLimit kLimit{32u << 20};
 
 inline std::string_view text_of(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
