@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+#include "graph/cli.hpp"
+
 namespace tk {
 
 uint64_t machine_memory() {
@@ -13,6 +15,14 @@ uint64_t machine_memory() {
   struct rlimit rl{};
   if (::getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < mem) mem = rl.rlim_cur;
   return mem;
+}
+
+MemoryLimit memory_limit(const ProgramInfo& info, const Args& args) {
+  MemoryLimit limit;
+  if (args.given(kMaxMemoryOption.name) && !parse_bytes(args.text(kMaxMemoryOption.name), limit.bytes))
+    usage_error(info, "--max-memory: a size such as 512M or 8G expected, found '" +
+                          args.text(kMaxMemoryOption.name) + "'");
+  return limit;
 }
 
 uint64_t limit_bytes(MemoryLimit limit) { return limit.bytes ? limit.bytes : machine_memory(); }
@@ -46,9 +56,10 @@ Status guard_pair_tables(const std::string& file, size_t query_number, size_t ve
 }
 
 std::string bytes_text(uint64_t bytes) {
+  // Binary units, as --max-memory reads them.
   const double b = static_cast<double>(bytes);
-  if (b >= 1e9) return format_fixed(b / 1e9, 1) + " GB";
-  if (b >= 1e6) return format_fixed(b / 1e6, 1) + " MB";
+  if (b >= 1 << 30) return format_fixed(b / (1 << 30), 1) + " GiB";
+  if (b >= 1 << 20) return format_fixed(b / (1 << 20), 1) + " MiB";
   return std::to_string(bytes) + " bytes";
 }
 

@@ -5,8 +5,11 @@
 
 #include "attributes/attr_index.hpp"
 #include "graph/cli.hpp"
+#include "graph/memory_guard.hpp"
 #include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
+
+static const tk::Option kOptions[] = {tk::kMaxMemoryOption};
 
 static const tk::ProgramInfo kInfo{
     "attr_index", "INDEX KEYWORDS ATTRINDEX",
@@ -24,15 +27,15 @@ static const tk::ProgramInfo kInfo{
     "Prints the processor time of construction and reading back. Exit status 0 on success,\n"
     "1 on unreadable or malformed input (\"Y out of bound.\" for a keyword id out of range),\n"
     "2 on a wrong command line.\n",
-    3};
+    3, kOptions};
 
 static constexpr int32_t kKeywordLimit = tk::kIndexKeywordLimit;
 
 // The loaders print nothing; the program's console lines are printed here
 // from what they found, in the order of the loads.
-static void load_index(const std::string& path, tk::GraphStore& gs) {
+static void load_index(const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
   tk::IndexFound found;
-  tk::step(kInfo, "loading the structure index", [&] { return tk::Readin_index(path, gs, found); });
+  tk::step(kInfo, "loading the structure index", [&] { return tk::Readin_index(path, gs, found, limit); });
   std::puts(found.complete() ? "Completed Index." : "****Index_ERROR.****");
 }
 
@@ -56,11 +59,12 @@ static void read_back(const std::string& path, const tk::GraphStore& gs) {
 
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
+  const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
   tk::refuse_same_files(kInfo, {{"INDEX", args[0]}, {"KEYWORDS", args[1]}}, {{"ATTRINDEX", args[2]}});
   tk::OutFile attr_index;  // opened first: an unwritable output fails before the work
   tk::check(kInfo, attr_index.open(args[2]));
   tk::GraphStore gs;
-  load_index(args[0], gs);
+  load_index(args[0], gs, limit);
   tk::KeywordStore ks;
   load_keywords(args[1], gs, ks);
   std::clock_t t0 = std::clock();

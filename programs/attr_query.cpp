@@ -6,10 +6,13 @@
 #include "attributes/attr_index.hpp"
 #include "attributes/keyword_store.hpp"
 #include "graph/cli.hpp"
+#include "graph/memory_guard.hpp"
 #include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 #include "query/answering.hpp"
 #include "query/query_file.hpp"
+
+static const tk::Option kOptions[] = {tk::kMaxMemoryOption};
 
 static const tk::ProgramInfo kInfo{
     "attr_query", "STRUCT_INDEX KEYWORDS QUERIES STATS METHOD COMMUNITY ATTR_INDEX",
@@ -28,17 +31,20 @@ static const tk::ProgramInfo kInfo{
     "answered as a failed seed: a warning, an empty community block, no statistics line.\n"
     "Prints the processor time of the answering. Exit status 0 on success, 1 on unreadable or\n"
     "malformed input, 2 on a wrong command line.\n",
-    7};
+    7, kOptions};
 
 static constexpr int32_t kKeywordLimit = tk::kQueryKeywordLimit;
 
 // The loaders print nothing; the program's console lines are printed here
 // from what they found, in the order of the loads.
-static void load_index(const std::string& path, tk::GraphStore& gs) {
+static void load_index(const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
   tk::IndexFound found;
-  tk::Status st = tk::attempt(kInfo, "loading the structure index", [&] { return tk::Readin_index(path, gs, found); });
+  tk::Status st =
+      tk::attempt(kInfo, "loading the structure index", [&] { return tk::Readin_index(path, gs, found, limit); });
   if (found.header) std::printf("n=%d m=%d \n", found.maxid, static_cast<int>(found.header_edges));
   tk::check(kInfo, st);
+  // The answering's tables per vertex come on top of the graph's.
+  tk::check(kInfo, tk::guard_vertex_tables(path, found.maxid, tk::kIndexBytesPerVertex + tk::kQueryBytesPerVertex, limit));
   if (found.complete()) std::puts("Finish: Load Index.");
 }
 
@@ -65,13 +71,15 @@ static void load_attr_index(const std::string& path, const tk::GraphStore& gs, t
 }
 
 static void load_queries(const std::string& path, std::vector<std::vector<int32_t>>& Q,
-                         std::vector<std::vector<int32_t>>& W) {
+                         std::vector<std::vector<int32_t>>& W, tk::MemoryLimit limit) {
   tk::step(kInfo, "loading the queries", [&] { return tk::Readin_query(path, Q, W); });
+  tk::check(kInfo, tk::guard_query_tables(path, Q, limit));
   std::puts("Finish: Load Queries.");
 }
 
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
+  const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
   tk::Method method;
   if (!tk::parse_method(args[4], method)) tk::usage_error(kInfo, "unknown METHOD '" + args[4] + "' (bulk, basic or local)");
   tk::refuse_same_files(kInfo,
@@ -82,13 +90,13 @@ int main(int argc, char** argv) {
   tk::check(kInfo, community.open(args[5]));
 
   tk::GraphStore gs;
-  load_index(args[0], gs);
+  load_index(args[0], gs, limit);
   tk::KeywordStore ks;
   load_keywords(args[1], gs, ks);
   tk::AttrTruss attr_truss;
   load_attr_index(args[6], gs, attr_truss);
   std::vector<std::vector<int32_t>> Q, W;
-  load_queries(args[2], Q, W);
+  load_queries(args[2], Q, W, limit);
 
   tk::QueryState qs(gs, ks, attr_truss);
   std::clock_t t0 = std::clock();

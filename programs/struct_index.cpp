@@ -4,10 +4,13 @@
 #include <ctime>
 
 #include "graph/cli.hpp"
+#include "graph/memory_guard.hpp"
 #include "graph/edge_list.hpp"
 #include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 #include "graph/truss_decomposition.hpp"
+
+static const tk::Option kOptions[] = {tk::kMaxMemoryOption};
 
 static const tk::ProgramInfo kInfo{
     "struct_index", "EDGELIST INDEX",
@@ -20,15 +23,16 @@ static const tk::ProgramInfo kInfo{
     "\n"
     "Prints the processor time of decomposition and writing. Exit status 0 on success,\n"
     "1 on unreadable or malformed input, 2 on a wrong command line.\n",
-    2};
+    2, kOptions};
 
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
+  const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
   tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}});
   tk::OutFile index;  // opened first: an unwritable output fails before the work
   tk::check(kInfo, index.open(args[1]));
   tk::GraphStore gs;
-  tk::step(kInfo, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs); });
+  tk::step(kInfo, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs, limit); });
   std::clock_t t0 = std::clock();
   tk::step(kInfo, "truss decomposition", [&] {
     tk::truss_decompostion(gs);

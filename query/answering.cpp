@@ -1,5 +1,6 @@
 #include "query/answering.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -59,6 +60,16 @@ Answer failed_seed(QueryState& qs, int number, const std::string& why) {
 }
 
 }  // namespace
+
+Status guard_query_tables(const std::string& path, const std::vector<std::vector<int32_t>>& Q, MemoryLimit limit) {
+  for (size_t i = 0; i < Q.size(); ++i) {
+    std::vector<int32_t> ids = Q[i];
+    std::sort(ids.begin(), ids.end());
+    const size_t distinct = static_cast<size_t>(std::unique(ids.begin(), ids.end()) - ids.begin());
+    if (Status st = guard_pair_tables(path, i + 1, distinct, limit); !st.ok()) return st;
+  }
+  return {};
+}
 
 bool parse_method(const std::string& name, Method& method) {
   if (name == "bulk") method = Method::kBulk;

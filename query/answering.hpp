@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/memory_guard.hpp"
 #include "graph/textio.hpp"
 #include "community/query_state.hpp"
 
@@ -23,6 +24,10 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
 // together, so a failed run leaves an older pair of files as it was.
 Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
                       const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community);
+
+// Fails, naming the query file and the query, when the tables of vertex
+// pairs of a query (its distinct vertices squared) would not fit in `limit`.
+Status guard_query_tables(const std::string& path, const std::vector<std::vector<int32_t>>& Q, MemoryLimit limit);
 
 // How one query ended: answered (a statistics line and its community), or a
 // failed seed (only its community block).

@@ -1,25 +1,35 @@
 #include "upkeep/community_truss.hpp"
 
+#include <algorithm>
+
 #include "community/community_walk.hpp"
 
 namespace tk {
 
 void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
   std::vector<int32_t>& sup = qs.gs.sup;
-  const bool peel = k > 2;
-  // Buckets are only appended to; an edge moved to a lower bucket leaves a
-  // stale entry behind, skipped because the edge is gone from hset by then.
-  std::vector<std::vector<int32_t>> L(peel ? static_cast<size_t>(k) + 1 : 0);
   for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = 0;
 
+  int32_t top = 0;  // the largest support in the community
   for (int32_t e : qs.hset.ascending()) {
     sup[e] = 0;
     for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
-    if (peel) L[sup[e] < k - 2 ? sup[e] : k].push_back(e);
+    top = std::max(top, sup[e]);
   }
 
+  // Supports below k - 2 are peeled, one level per support. Supports only
+  // fall, so no level above the largest one ever holds an edge, and no level
+  // past it can change the community: the peeling stops there, however large
+  // a k the index claims.
+  const int32_t levels = k > 2 ? std::min(k - 2, top + 1) : 0;
+  // Buckets are only appended to; an edge moved to a lower bucket leaves a
+  // stale entry behind, skipped because the edge is gone from hset by then.
+  std::vector<std::vector<int32_t>> L(static_cast<size_t>(levels));
+  for (int32_t e : qs.hset.ascending())
+    if (sup[e] < levels) L[sup[e]].push_back(e);
+
   std::vector<int32_t> level;
-  for (int32_t i = 0; i < k - 2; ++i) {
+  for (int32_t i = 0; i < levels; ++i) {
     level.clear();
     for (size_t j = 0; j < L[i].size(); ++j) {
       const int32_t e = L[i][j];
@@ -29,7 +39,7 @@ void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
       sup[e] = -1;
       for_each_triangle(qs, e, [&](const Triangle& t) {
         for (int32_t f : {t.ea, t.eb})
-          if (sup[f] > i && --sup[f] < k - 2) L[sup[f]].push_back(f);
+          if (sup[f] > i && --sup[f] < levels) L[sup[f]].push_back(f);
       });
     }
     // One connectivity test per level: the level that cuts the query apart

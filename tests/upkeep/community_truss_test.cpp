@@ -1,5 +1,7 @@
 #include "upkeep/community_truss.hpp"
 
+#include <cstdint>
+
 #include "query_world.hpp"
 
 namespace tk::test {
@@ -93,6 +95,26 @@ TEST(TriangleTruss, PeeledLevelsStayListedInH) {
   Triangle_Truss(w.qs, {4}, k);
   EXPECT_EQ(k, 3);
   EXPECT_EQ(w.edges().size(), kLevels.size());
+}
+
+// An index may claim any trussness: the peeling ends with the supports,
+// so a claim of 2147483647 costs no more than one just past them, and gives
+// the same community.
+TEST(TriangleTruss, ClaimedTrussnessPastEverySupport) {
+  QueryWorld w(kLevels);
+  for (std::vector<int32_t> Q : {std::vector<int32_t>{0, 1}, std::vector<int32_t>{4}, std::vector<int32_t>{9}}) {
+    w.community(kLevels, Q);
+    int32_t sane = 6;
+    Triangle_Truss(w.qs, Q, sane);
+    const auto edges = w.edges();
+    const auto vertices = w.vertices();
+    w.community(kLevels, Q);
+    int32_t huge = INT32_MAX;
+    Triangle_Truss(w.qs, Q, huge);
+    EXPECT_EQ(huge, sane);
+    EXPECT_EQ(w.edges(), edges);
+    EXPECT_EQ(w.vertices(), vertices);
+  }
 }
 
 TEST(TriangleTruss, EdgeFallingToTheLevelIsPeeledInIt) {
