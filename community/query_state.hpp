@@ -11,7 +11,9 @@
 #include "attributes/attr_truss.hpp"
 #include "attributes/keyword_store.hpp"
 #include "graph/graph_store.hpp"
+#include "community/bounded_distances.hpp"
 #include "community/community_adjacency.hpp"
+#include "community/keyword_classes.hpp"
 #include "community/id_set.hpp"
 #include "community/steiner_work.hpp"
 #include "community/union_find.hpp"
@@ -82,6 +84,10 @@ struct QueryState {
 
   // Scratch set reused by the distance passes.
   IdSet far;
+  // The distance pass's table, kept while a query's community shrinks.
+  BoundedDistances distances;
+  // The keyword counts and classes, kept while a query's community shrinks.
+  KeywordCounts keyword_counts;
 
   QueryState(GraphStore& g, const KeywordStore& k, const AttrTruss& a) : gs(g), ks(k), attr_truss(a) {}
 

@@ -6,12 +6,14 @@
 #include <set>
 
 #include "attributes/keyword_store.hpp"
+#include "community/keyword_counts.hpp"
 #include "community/keyword_scoring.hpp"
 #include "query/refinement.hpp"
 #include "seed/steiner_trees.hpp"
 #include "seed/tree_expansion.hpp"
 #include "upkeep/basic_start.hpp"
 #include "upkeep/community_truss.hpp"
+#include "upkeep/distance_upkeep.hpp"
 #include "upkeep/query_distance.hpp"
 
 namespace tk {
@@ -86,6 +88,8 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   qs.rm_m = 0;
   qs.rm_point = 0;
   qs.h.reset();
+  forget_distances(qs);
+  forget_keywords(qs);
   const std::string why = unanswerable(qs, Q_in, W);
   if (!why.empty()) return failed_seed(qs, number, why);
   const std::vector<int32_t> Q = distinct_vertices(Q_in, number);
@@ -179,6 +183,8 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
 }
 
 void ShowComunity(QueryState& qs) {
+  forget_distances(qs);
+  forget_keywords(qs);
   for (int64_t j = qs.rm_point; j < qs.rm_m; ++j) qs.hset.insert(qs.rm[j]);
   // hvset and h are rebuilt from hset alone, so a vertex left without an
   // edge drops out of the answer.

@@ -1,6 +1,8 @@
 #include "upkeep/constrained_deletion.hpp"
 
+#include "community/keyword_counts.hpp"
 #include "community/keyword_scoring.hpp"
+#include "upkeep/distance_upkeep.hpp"
 #include "upkeep/query_distance.hpp"
 #include "upkeep/truss_maintenance.hpp"
 
@@ -17,21 +19,40 @@ bool maintain(QueryState& qs, std::vector<int32_t>& list) {
 bool Maintain_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t> list,
                       std::vector<int32_t> W, double& score) {
   bool ok = true;
-  if (!list.empty()) ok = maintain(qs, list) && ok;
+  // The distances are kept in a table updated from the removal log when it
+  // can serve the query; otherwise every pass searches from each query
+  // vertex. Both give the same far vertices.
+  const bool kept = ready_distances(qs, Q, qs.MAXDIST);
+  int64_t from = qs.rm_m;
+  if (!list.empty()) {
+    ok = maintain(qs, list) && ok;
+    if (ok) keywords_leave(qs, list);
+  }
   // A deletion can lengthen other distances, so the bound is tested again
   // after every deletion until a pass finds nobody too far.
   while (ok) {
     list.clear();
-    qs.far.clear();
-    for (int32_t q : Q)
-      if (static_cast<size_t>(D_maxBFS(qs, q, qs.far, qs.MAXDIST)) != Q.size()) return false;
-    for (int32_t v : qs.hvset.ascending())
-      if (qs.far.contains(v)) list.push_back(v);
+    if (kept) {
+      distances_after_removal(qs, from);
+      from = qs.rm_m;
+      if (!take_far_vertices(qs, list)) {
+        forget_distances(qs);
+        return false;
+      }
+    } else {
+      qs.far.clear();
+      for (int32_t q : Q)
+        if (static_cast<size_t>(D_maxBFS(qs, q, qs.far, qs.MAXDIST)) != Q.size()) return false;
+      for (int32_t v : qs.hvset.ascending())
+        if (qs.far.contains(v)) list.push_back(v);
+    }
     if (list.empty()) break;
     ok = maintain(qs, list) && ok;
+    if (ok) keywords_leave(qs, list);
   }
+  if (!ok) forget_distances(qs);
   if (ok) {
-    Keyword_H(qs, W, score);
+    kept_keyword_score(qs, W, score);
     // Ties move the mark too: communities only shrink, so the best one kept
     // is the last and smallest that reached the best score. NaN (empty
     // community) fails the comparison.
