@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "community/community_walk.hpp"
+#include "community/keyword_counts.hpp"
 #include "community/keyword_scoring.hpp"
 #include "upkeep/constrained_deletion.hpp"
 
@@ -15,26 +16,14 @@ int32_t local_batch_size(size_t N) {
 
 bool basic_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
                std::vector<int32_t>& list, double& score) {
-  Keyword_H(qs, W, score);
-  int32_t min = INT_MAX, best = -1;
+  kept_keyword_score(qs, W, score);
   list.clear();
-  // The first vertex that carries no query keyword ends the scan, whatever
-  // smaller ids cost: nothing can beat a loss of 0.
-  for (int32_t v : qs.hvset.ascending()) {
-    const int32_t loss = simple_score(qs, qs.cur_kw, v);
-    if (loss < min) {
-      min = loss;
-      best = v;
-    }
-    if (min == 0) {
-      list.push_back(best);
-      break;
-    }
-  }
-  if (list.empty()) {
-    if (best < 0) return false;
-    list.push_back(best);
-  }
+  // The vertex of least loss, the smallest id among equals: a vertex that
+  // carries no query keyword (loss 0) whenever there is one.
+  int32_t loss = 0;
+  const int32_t best = cheapest_vertex(qs, W, loss);
+  if (best < 0) return false;
+  list.push_back(best);
   return Maintain_DKtruss(qs, Q, list, W, score);
 }
 
