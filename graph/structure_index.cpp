@@ -114,13 +114,13 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
     std::vector<uint32_t> pos;
     if (pass == 1) {
       for (int64_t v = 0; v < n; ++v) gs.off[v + 1] += gs.off[v];
-      if (gs.off[n] > static_cast<uint64_t>(INT32_MAX)) return Status::fail(name + ": too many items");
       gs.g.assign(gs.off[n], endpoint{0, 0});
       pos.assign(gs.off.begin(), gs.off.end() - 1);
       gs.eg.reserve(cap);
       gs.eset.reserve(cap);
       gs.truss.reserve(cap);
     }
+    int64_t items = 0;
     // One line per vertex: "u", its items "v t", then -1, all on the line.
     // A file that ends inside a line keeps what that line listed.
     for (bool ended = false; !ended;) {
@@ -151,6 +151,8 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
           return Status::fail(rd.where() + "trussness " + std::to_string(t) + " is above the header's maxtruss " +
                               std::to_string(gs.maxtruss));
         if (pass == 0) {
+          if (++items > INT32_MAX)
+            return Status::fail(rd.where() + "too many items (at most " + std::to_string(INT32_MAX) + ")");
           ++gs.off[u + 1];
           continue;
         }
