@@ -1,0 +1,40 @@
+// attr_serve INDEX KEYWORDS ATTR_INDEX [options]: loads the indexes once and
+// answers queries over HTTP, with a page to ask them from a browser.
+#include "graph/cli.hpp"
+#include "service/http_service.hpp"
+#include "service/serve_loading.hpp"
+#include "service/serve_options.hpp"
+
+static const tk::ProgramInfo kInfo{
+    "attr_serve", "INDEX KEYWORDS ATTR_INDEX [options]",
+    "Loads the structure index, the keyword file and the attribute index once and answers\n"
+    "queries over HTTP until SIGINT or SIGTERM (answers under way finish; exit status 0).\n"
+    "Prints \"listening on http://HOST:PORT\" on standard output when it is ready.\n"
+    "\n"
+    "  --host HOST           address to listen on (default 127.0.0.1)\n"
+    "  --port PORT           port (default 8080; 0 picks a free one, printed on the line above)\n"
+    "  --threads N           queries answered at once (default: one per core)\n"
+    "  --queue N             requests that may wait for a worker (default 64; more are answered 503)\n"
+    "  --deadline SECONDS    longest answer, waiting included (default 60; later: 503)\n"
+    "  --vertex-names FILE   \"id<TAB>name\" lines (the last field is the name; # comments)\n"
+    "  --keyword-names FILE  the same for keywords\n"
+    "\n"
+    "  GET  /                the page: a query form and the answers drawn as graphs\n"
+    "  GET  /api/health      {\"status\":\"ok\",\"vertices\":n,\"edges\":m,\"keywords\":k,\"maxtruss\":t,...}\n"
+    "  POST /api/query       {\"vertices\":[ids or names],\"keywords\":[ids or names],\"method\":\"bulk\"}\n"
+    "                        -> the community attr_query finds: {\"vertices\":[..],\"edges\":[[u,v,truss],..],\n"
+    "                        \"k\":..,\"score\":..,\"querydist\":..,\"seconds\":..}; 400 with {\"error\":..} for a\n"
+    "                        bad request, 413 for a body over 1 MiB, 503 when busy or past the deadline\n"
+    "  GET  /api/names?kind=vertex|keyword&part=TEXT   names containing TEXT, for completion\n"
+    "\n"
+    "Exit status 1 on unreadable or malformed input or an address that cannot be bound, 2 on a\n"
+    "wrong command line.\n",
+    3};
+
+int main(int argc, char** argv) {
+  tk::ServeOptions opt;
+  tk::usage_check(kInfo, tk::parse_serve_options(tk::parse_command_line(kInfo, argc, argv), opt));
+  tk::ServeData data;
+  tk::step(kInfo, "loading", [&] { return tk::load_serve_data(opt, data); });
+  return tk::serve(data, opt, kInfo);
+}
