@@ -1,5 +1,7 @@
 # Writes OUT, a C++ file holding each of FILES (the web page) as bytes, so
 # that attr_serve serves its page from the program alone.
+# FILES is joined by ',': a ';' would split the command line that passes it.
+string(REPLACE "," ";" FILES "${FILES}")
 set(body "// Generated from web/ by web/embed.cmake; do not edit.\n#include \"service/web_assets.hpp\"\n\nnamespace tk {\nnamespace {\n")
 set(table "")
 set(i 0)
