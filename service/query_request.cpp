@@ -77,7 +77,7 @@ Status parse_query_request(const std::string& text, const ServeData& data, Query
   if (!st.ok()) return st;
   if (req.Q.size() > kMaxQueryVertices)
     return Status::fail("at most " + std::to_string(kMaxQueryVertices) + " query vertices");
-  st = ids_field(body, "keywords", "keyword", keyword_limit(KeywordReader::kAttrQuery),
+  st = ids_field(body, "keywords", "keyword", kQueryKeywordLimit,
                  data.has_keyword_names ? &data.keyword_names : nullptr, req.W);
   if (!st.ok()) return st;
   if (auto it = body.find("method"); it != body.end()) {
