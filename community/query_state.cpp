@@ -8,6 +8,7 @@ void allocate_per_run(QueryState& qs) {
   for (auto* a : {&qs.d, &qs.maxdist, &qs.sumdist, &qs.simu_score, &qs.tdeg, &qs.node_attr_num}) a->assign(n1, 0);
   qs.comp.assign(n1, comp_rec{0, 0, 0});
   qs.mark.assign(n1, -1);
+  qs.sup.assign(half, 0);
   qs.S.assign(half + n1, 0);
   qs.rm.assign(half + 1, 0);
   qs.hset.resize_universe(half + 1);

@@ -3,9 +3,11 @@
 // statistics of the current query. One instance per run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "attributes/attr_truss.hpp"
@@ -31,7 +33,7 @@ struct StageTimes {
 };
 
 struct QueryState {
-  // Loaded data. `gs.sup` doubles as the support of each community edge.
+  // Loaded data, read only by the answering: states answering at once share it.
   GraphStore& gs;
   const KeywordStore& ks;
   const AttrTruss& attr_truss;
@@ -45,6 +47,10 @@ struct QueryState {
   // h its adjacency (may keep entries of edges that left hset).
   IdSet hset, hvset, qset, stnode;
   CommunityAdjacency h;
+
+  // Support of each community edge (m/2 entries), kept per state so that
+  // states answering at once never write to the shared graph.
+  std::vector<int32_t> sup;
 
   // Per-vertex work arrays (n+1 entries each).
   std::vector<int32_t> d, maxdist, sumdist, simu_score, tdeg, node_attr_num;
@@ -78,6 +84,14 @@ struct QueryState {
   SteinerWork steiner;  // weight table and per-vertex arrays of the tree builders
 
   StageTimes* stage_times = nullptr;
+
+  // Raised by whoever waits for the answer when it no longer wants it: the
+  // refinement stops before its next step. Null: never.
+  const std::atomic<bool>* cancel = nullptr;
+
+  // When set, the answering's warnings about the current query are kept
+  // here, one sentence each, instead of printed on standard error.
+  std::vector<std::string>* warnings = nullptr;
 
   // Per-vertex marks of triangle searches (-1 = none).
   std::vector<int32_t> mark;

@@ -77,7 +77,7 @@ void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int
 }
 
 void Triangle_Counting(QueryState& qs) {
-  std::vector<int32_t>& sup = qs.gs.sup;
+  std::vector<int32_t>& sup = qs.sup;
   for (int32_t e : qs.hset.ascending()) {
     sup[e] = 0;
     for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });

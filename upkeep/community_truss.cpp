@@ -7,7 +7,7 @@
 namespace tk {
 
 void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
-  std::vector<int32_t>& sup = qs.gs.sup;
+  std::vector<int32_t>& sup = qs.sup;
   for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = 0;
 
   int32_t top = 0;  // the largest support in the community

@@ -50,7 +50,7 @@ bool drop_listed(QueryState& qs, const std::vector<int32_t>& list) {
 
 bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
   const int32_t k = qs.kmax;
-  std::vector<int32_t>& sup = qs.gs.sup;
+  std::vector<int32_t>& sup = qs.sup;
   std::vector<int32_t>& tdeg = qs.tdeg;
   // An edge enters the queue only when its support drops below k - 2, and
   // supports only go down here, so each edge enters at most once: S (m/2 + n

@@ -166,10 +166,10 @@ class QueryWorld {
     community(edges, Q);
     for (int32_t id : qs.hset.ascending()) {
       const edge_pair p = gs.eg[id];
-      gs.sup[id] = 0;
+      qs.sup[id] = 0;
       for (const endpoint& x : qs.h.at(p.first)) {
         const int32_t other = find_edge(gs, p.second, x.u);
-        if (other >= 0 && qs.hset.contains(other)) ++gs.sup[id];
+        if (other >= 0 && qs.hset.contains(other)) ++qs.sup[id];
       }
     }
     for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));

@@ -72,8 +72,8 @@ TEST(GetDKTruss, CommunityListedBothWays) {
   EXPECT_EQ(h3.back().u, 4);
   EXPECT_EQ(w.qs.h.at(4).back().u, 3);
   EXPECT_EQ(w.qs.tdeg[3], 4);
-  EXPECT_EQ(w.gs.sup[w.e(0, 3)], 2);
-  EXPECT_EQ(w.gs.sup[w.e(3, 4)], 0);
+  EXPECT_EQ(w.qs.sup[w.e(0, 3)], 2);
+  EXPECT_EQ(w.qs.sup[w.e(3, 4)], 0);
 }
 
 TEST(TriangleCounting, SupportsAndDegrees) {
@@ -81,9 +81,9 @@ TEST(TriangleCounting, SupportsAndDegrees) {
   // 1-2 is an edge of the graph but not of the community: lookups must not count it.
   w.community({{3, 4}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}}, {0});
   Triangle_Counting(w.qs);
-  EXPECT_EQ(w.gs.sup[w.e(0, 3)], 2);
-  EXPECT_EQ(w.gs.sup[w.e(0, 1)], 1);
-  EXPECT_EQ(w.gs.sup[w.e(3, 4)], 0);
+  EXPECT_EQ(w.qs.sup[w.e(0, 3)], 2);
+  EXPECT_EQ(w.qs.sup[w.e(0, 1)], 1);
+  EXPECT_EQ(w.qs.sup[w.e(3, 4)], 0);
   EXPECT_EQ(w.qs.tdeg[3], 4);
   EXPECT_EQ(w.qs.tdeg[1], 2);
 }

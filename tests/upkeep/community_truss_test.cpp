@@ -9,7 +9,7 @@ namespace {
 
 std::vector<int> sups(const QueryWorld& w, const Pairs& edges) {
   std::vector<int> out;
-  for (auto [a, b] : edges) out.push_back(w.gs.sup[w.e(a, b)]);
+  for (auto [a, b] : edges) out.push_back(w.qs.sup[w.e(a, b)]);
   return out;
 }
 

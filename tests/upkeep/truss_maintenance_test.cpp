@@ -48,7 +48,7 @@ TEST(EfficientTrussMaintain, SupportAboveTheLevelOnlyGoesDown) {
   EXPECT_EQ(list, (std::vector<int32_t>{0}));
   EXPECT_EQ(w.logged(), (Pairs{{0, 1}, {0, 2}, {0, 3}}));
   EXPECT_EQ(w.vertices(), (std::vector<int>{1, 2, 3}));
-  for (auto [a, b] : clique({1, 2, 3})) EXPECT_EQ(w.gs.sup[w.e(a, b)], 1);
+  for (auto [a, b] : clique({1, 2, 3})) EXPECT_EQ(w.qs.sup[w.e(a, b)], 1);
   for (int v : {1, 2, 3}) EXPECT_EQ(w.qs.tdeg[v], 2);
 }
 
