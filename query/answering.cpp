@@ -20,8 +20,9 @@ namespace tk {
 
 namespace {
 
-void warn(int number, const std::string& what) {
-  std::fprintf(stderr, "warning: query %d: %s\n", number, what.c_str());
+void warn(const QueryState& qs, int number, const std::string& what) {
+  if (qs.warnings) qs.warnings->push_back(what);
+  else std::fprintf(stderr, "warning: query %d: %s\n", number, what.c_str());
 }
 
 // Why the query cannot be answered at all, or "" when it can: the seed
@@ -40,21 +41,21 @@ std::string unanswerable(const QueryState& qs, const std::vector<int32_t>& Q, co
 // The query vertices with every repeat dropped, first occurrences kept in
 // order: a repeated vertex would keep the distance checks from ever counting
 // all query vertices. Repeated keywords are left alone (they weigh twice).
-std::vector<int32_t> distinct_vertices(const std::vector<int32_t>& Q, int number) {
+std::vector<int32_t> distinct_vertices(const QueryState& qs, const std::vector<int32_t>& Q, int number) {
   std::vector<int32_t> out;
   std::set<int32_t> seen, warned;
   for (int32_t v : Q) {
     if (seen.insert(v).second) {
       out.push_back(v);
     } else if (warned.insert(v).second) {
-      warn(number, "vertex " + std::to_string(v) + " is listed more than once; it counts once");
+      warn(qs, number, "vertex " + std::to_string(v) + " is listed more than once; it counts once");
     }
   }
   return out;
 }
 
 Answer failed_seed(QueryState& qs, int number, const std::string& why) {
-  warn(number, why + "; answered as a failed seed");
+  warn(qs, number, why + "; answered as a failed seed");
   qs.hset.clear();
   qs.hvset.clear();
   qs.qset.clear();
@@ -92,7 +93,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   forget_keywords(qs);
   const std::string why = unanswerable(qs, Q_in, W);
   if (!why.empty()) return failed_seed(qs, number, why);
-  const std::vector<int32_t> Q = distinct_vertices(Q_in, number);
+  const std::vector<int32_t> Q = distinct_vertices(qs, Q_in, number);
   ensure_pair_tables(qs, Q.size());
 
   // Stage boundaries, for the benchmark's breakdown only.

@@ -55,11 +55,10 @@ double community_score(const KeywordStore& ks, const std::vector<int32_t>& verti
   return sum / static_cast<double>(vertices.size());
 }
 
-CommunityAnswer answer_community(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
-                                 Method method, int number) {
+CommunityAnswer collect_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
+                               bool answered) {
   CommunityAnswer a;
-  double score = 0;
-  a.answered = answer_query(qs, Q, W, method, score, number) == Answer::kAnswered;
+  a.answered = answered;
   a.vertices = qs.hvset.ascending();
   if (a.answered) {
     for (int32_t e : qs.hset.ascending()) a.edges.push_back({qs.gs.eg[e].first, qs.gs.eg[e].second, qs.gs.truss[e]});
@@ -80,6 +79,28 @@ CommunityAnswer answer_community(QueryState& qs, const std::vector<int32_t>& Q, 
     const auto kws = kw_of(qs.ks, v);
     for (int32_t w : distinct) c += std::binary_search(kws.begin(), kws.end(), w);
     a.carried.push_back(c);
+  }
+  return a;
+}
+
+CommunityAnswer answer_community(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
+                                 Method method, int number) {
+  std::vector<std::string> warnings;
+  std::vector<std::string>* const before = qs.warnings;
+  qs.warnings = &warnings;
+  double score = 0;
+  const bool answered = answer_query(qs, Q, W, method, score, number) == Answer::kAnswered;
+  qs.warnings = before;
+  CommunityAnswer a = collect_answer(qs, Q, W, answered);
+  a.warnings = std::move(warnings);
+  // The one failed seed the answering does not explain: a single query
+  // vertex without edges, which no seed tree can grow from.
+  if (!a.answered && a.warnings.empty()) {
+    std::string lone;
+    for (int32_t v : Q)
+      if (v >= 0 && v < qs.gs.n && degree(qs.gs, v) == 0) lone += (lone.empty() ? "vertex " : ", ") + std::to_string(v);
+    a.warnings.push_back((lone.empty() ? std::string("no seed community could be built") : lone + " has no edge") +
+                         "; answered as a failed seed");
   }
   return a;
 }

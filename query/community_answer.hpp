@@ -29,10 +29,16 @@ struct CommunityAnswer {
   std::vector<std::string> warnings;  // why the answer may surprise, one sentence each
 };
 
-// Answers one query (number: its 1-based position, for warnings) on tables
-// of allocate_per_run, exactly as the answering loop does.
+// Answers one query (number: its 1-based position) on tables of
+// allocate_per_run, exactly as the answering loop does; the warnings the
+// batch program prints are kept in the answer instead.
 CommunityAnswer answer_community(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
                                  Method method, int number);
+
+// The answer the state holds after answer_query (answered: it returned
+// kAnswered), without warnings.
+CommunityAnswer collect_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
+                               bool answered);
 
 // The keyword score of a vertex set, as the refinement scores a community.
 double community_score(const KeywordStore& ks, const std::vector<int32_t>& vertices, const std::vector<int32_t>& W);

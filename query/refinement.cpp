@@ -51,6 +51,7 @@ void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
       break;
     }
     if (unsettled) break;
+    if (qs.cancel && qs.cancel->load(std::memory_order_relaxed)) break;
     bool go = false;
     switch (method) {
       case Method::kBulk: go = bulk_KTC(qs, Q, W, list, score); break;

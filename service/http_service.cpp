@@ -120,7 +120,12 @@ struct Service {
     StateLease lease{pool, qs};
     std::atomic<bool> cancel{false};
     const uint64_t ticket = deadlines.arm(deadline, &cancel);
+    // The batch program's time budget is over a whole run; here every
+    // request is a run of its own, whatever the state answered before.
+    qs->check_sum = 0;
+    qs->cancel = &cancel;
     CommunityAnswer a = answer_community(*qs, q.Q, q.W, q.method, 1);
+    qs->cancel = nullptr;
     deadlines.disarm(ticket);
     if (cancel.load()) return deadline_passed(res);
     const AnswerNames names{data.has_vertex_names ? &data.vertex_names : nullptr,
@@ -194,6 +199,13 @@ int serve(ServeData& data, const ServeOptions& opt, const ProgramInfo& info) {
   // the page, so that a full queue is answered 503 and not left unread.
   const size_t connections = workers + static_cast<size_t>(opt.queue) + 4;
   svr.new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
+  // The library's default socket options share the port with any other
+  // server of the same user (SO_REUSEPORT); a second instance must be told
+  // the port is taken instead.
+  svr.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   svr.set_payload_max_length(kMaxBody);
   svr.set_keep_alive_timeout(2);
   routes(svr, service);

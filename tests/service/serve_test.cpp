@@ -32,10 +32,11 @@ class Serve : public ::testing::Test {
 Example* Serve::example = nullptr;
 Served* Serve::server = nullptr;
 
-// The answer without its timing, which differs from run to run.
+// The answer without its timing, and the health without its load, which
+// differ from run to run.
 std::string timeless(const std::string& body) {
   json j = json::parse(body);
-  j.erase("seconds");
+  for (const char* varying : {"seconds", "busy", "waiting"}) j.erase(varying);
   return j.dump();
 }
 
@@ -97,7 +98,7 @@ TEST_F(Serve, BadRequestsAreAnsweredWithWhatIsWrong) {
   };
   const std::string big((1 << 20) + 1, ' ');
   const std::vector<Case> cases = {
-      {"{\"vertices\":[1,", 400, "malformed JSON: parse error at line 1, column 15"},
+      {"{\"vertices\":[1,", 400, "malformed JSON: parse error at line 1, column 16: syntax error while parsing value"},
       {"[1,2]", 400, "the request must be a JSON object"},
       {"{\"keywords\":[1]}", 400, "missing field \"vertices\""},
       {"{\"vertices\":[1]}", 400, "missing field \"keywords\""},
@@ -156,7 +157,7 @@ TEST_F(Serve, ManyClientsGetWhatOneClientGets) {
   auto ask = [&](httplib::Client& cli, size_t k, int& status) {
     auto res = bodies[k].empty() ? cli.Get("/api/health") : cli.Post("/api/query", bodies[k], "application/json");
     status = res ? res->status : -1;
-    return res ? (res->status == 200 && !bodies[k].empty() ? timeless(res->body) : res->body) : std::string();
+    return res ? (res->status == 200 ? timeless(res->body) : res->body) : std::string();
   };
   std::vector<std::string> expected(bodies.size());
   std::vector<int> expected_status(bodies.size());
@@ -229,6 +230,33 @@ TEST(ServeOptions, NamesAskAndAnswerBesideIds) {
   ASSERT_GE(names.size(), 10u);
   EXPECT_EQ(names[0], json::array({39, "v39"}));
   EXPECT_EQ(s.stop(SIGINT), 0);
+}
+
+TEST(ServeOptions, AFailedSeedIsAnEmptyCommunityWithAWarning) {
+  // Vertex 5 has no edge: no method can seed a community from it alone.
+  TempDir dir;
+  write_text(dir.file("edges"), "0 1\n0 2\n1 2\n1 3\n2 3\n6 7\n");
+  write_text(dir.file("kw"), "8\n0 1 1\n1 1 1\n2 1 1\n3 1 2\n4 0\n5 1 1\n6 0\n7 0\n");
+  ASSERT_EQ(run_program("struct_index", {dir.file("edges"), dir.file("idx")}).status, 0);
+  ASSERT_EQ(run_program("attr_index", {dir.file("idx"), dir.file("kw"), dir.file("attr")}).status, 0);
+  Served s({dir.file("idx"), dir.file("kw"), dir.file("attr")});
+  ASSERT_GT(s.port(), 0) << s.err();
+  auto cli = s.client();
+  for (const char* method : {"bulk", "basic"}) {
+    SCOPED_TRACE(method);
+    auto res = cli.Post("/api/query", query_body({5}, {1}, method), "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    const json a = json::parse(res->body);
+    EXPECT_EQ(a["edges"], json::array());
+    EXPECT_EQ(a["warning"], "vertex 5 has no edge; answered as a failed seed");
+  }
+  // A query that can be answered after them is answered as ever.
+  auto res = cli.Post("/api/query", query_body({0}, {1}, "bulk"), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(json::parse(res->body)["vertices"], json::array({0, 1, 2}));
+  EXPECT_EQ(s.stop(SIGTERM), 0);
+  EXPECT_EQ(s.err(), "");
 }
 
 TEST(ServeOptions, PastTheDeadlineIsUnavailable) {
