@@ -11,14 +11,6 @@ static const tk::ProgramInfo kInfo{
     "queries over HTTP until SIGINT or SIGTERM (answers under way finish; exit status 0).\n"
     "Prints \"listening on http://HOST:PORT\" on standard output when it is ready.\n"
     "\n"
-    "  --host HOST           address to listen on (default 127.0.0.1)\n"
-    "  --port PORT           port (default 8080; 0 picks a free one, printed on the line above)\n"
-    "  --threads N           queries answered at once (default: one per core)\n"
-    "  --queue N             requests that may wait for a worker (default 64; more are answered 503)\n"
-    "  --deadline SECONDS    longest answer, waiting included (default 60; later: 503)\n"
-    "  --vertex-names FILE   \"id<TAB>name\" lines (the last field is the name; # comments)\n"
-    "  --keyword-names FILE  the same for keywords\n"
-    "\n"
     "  GET  /                the page: a query form and the answers drawn as graphs\n"
     "  GET  /api/health      {\"status\":\"ok\",\"vertices\":n,\"edges\":m,\"keywords\":k,\"maxtruss\":t,...}\n"
     "  POST /api/query       {\"vertices\":[ids or names],\"keywords\":[ids or names],\"method\":\"bulk\"}\n"
@@ -29,11 +21,10 @@ static const tk::ProgramInfo kInfo{
     "\n"
     "Exit status 1 on unreadable or malformed input or an address that cannot be bound, 2 on a\n"
     "wrong command line.\n",
-    3};
+    3, tk::serve_option_table()};
 
 int main(int argc, char** argv) {
-  tk::ServeOptions opt;
-  tk::usage_check(kInfo, tk::parse_serve_options(tk::parse_command_line(kInfo, argc, argv), opt));
+  const tk::ServeOptions opt = tk::serve_options(tk::parse_command_line(kInfo, argc, argv));
   tk::ServeData data;
   tk::step(kInfo, "loading", [&] { return tk::load_serve_data(opt, data); });
   return tk::serve(data, opt, kInfo);

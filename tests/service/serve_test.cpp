@@ -284,12 +284,12 @@ TEST(ServeOptions, WrongCommandLinesAndInputs) {
   const std::string idx = ex.index, kw = ex.keywords, attr = ex.attr;
   const std::vector<Case> cases = {
       {{idx, kw}, 2, "usage: attr_serve INDEX KEYWORDS ATTR_INDEX [options]"},
-      {{idx, kw, attr, "--port", "70000"}, 2, "bad value '70000' for --port"},
-      {{idx, kw, attr, "--threads=0"}, 2, "bad value '0' for --threads"},
-      {{idx, kw, attr, "--deadline", "-1"}, 2, "bad value '-1' for --deadline"},
+      {{idx, kw, attr, "--port", "70000"}, 2, "--port 70000 is out of range 0..65535"},
+      {{idx, kw, attr, "--threads=0"}, 2, "--threads 0 is out of range 1..4096"},
+      {{idx, kw, attr, "--deadline", "-1"}, 2, "--deadline -1 is out of range 0.."},
       {{idx, kw, attr, "--colour", "red"}, 2, "unknown option '--colour'"},
       {{idx, kw, attr, "--host"}, 2, "option --host needs a value"},
-      {{idx, kw, attr, "extra"}, 2, "INDEX KEYWORDS ATTR_INDEX expected, 4 files given"},
+      {{idx, kw, attr, "extra"}, 2, "unexpected argument 'extra'"},
       {{idx + ".missing", kw, attr}, 1, idx + ".missing"},
       {{idx, kw, attr, "--vertex-names", kw}, 1, kw + ":1: expected \"id<TAB>name\""},
   };
