@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -15,10 +14,44 @@
 
 namespace tk {
 
-// The entries of h[v] whose edge is in the community, in list order.
-inline auto community_edges(const QueryState& qs, int32_t v) {
-  return qs.h.at(v) | std::views::filter([&qs](const endpoint& x) { return qs.hset.contains(x.eid); });
-}
+// The entries of h[v] whose edge is in the community, in list order: a
+// filtered view written out by hand, as clang's ranges cannot yet filter
+// with the standard library's views.
+class CommunityEdges {
+ public:
+  class iterator {
+   public:
+    iterator(const QueryState& qs, const endpoint* p, const endpoint* end) : qs_(&qs), p_(p), end_(end) { skip(); }
+    const endpoint& operator*() const { return *p_; }
+    const endpoint* operator->() const { return p_; }
+    iterator& operator++() {
+      ++p_;
+      skip();
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return p_ == o.p_; }
+
+   private:
+    void skip() {
+      while (p_ != end_ && !qs_->hset.contains(p_->eid)) ++p_;
+    }
+    const QueryState* qs_;
+    const endpoint* p_;
+    const endpoint* end_;
+  };
+  CommunityEdges(const QueryState& qs, const std::vector<endpoint>& list)
+      : qs_(qs), first_(list.data()), last_(list.data() + list.size()) {}
+  iterator begin() const { return {qs_, first_, last_}; }
+  iterator end() const { return {qs_, last_, last_}; }
+  bool empty() const { return begin() == end(); }
+
+ private:
+  const QueryState& qs_;
+  const endpoint* first_;
+  const endpoint* last_;
+};
+
+inline CommunityEdges community_edges(const QueryState& qs, int32_t v) { return {qs, qs.h.at(v)}; }
 
 // Closing edges of the triangles of one community edge (a, b): for each
 // neighbour x walked at a, the edge (b, x). Every community edge at b is

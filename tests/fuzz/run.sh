@@ -4,24 +4,27 @@
 # bundled example, the indexes made from it and the cases kept under
 # tests/fuzz/corpus/ (every input that once failed stays there).
 #
-#   tests/fuzz/run.sh [--seconds S] [--parallel] [--build DIR] [READER...]
+#   tests/fuzz/run.sh [--seconds S] [--parallel] [--keep-going] [--build DIR] [READER...]
 #
 # READER is edge_list, structure_index, keyword_file, attr_index or
 # query_file (all by default). --parallel runs the readers at once, niced.
-# Prints the executions of each reader; exits 1 when any reader failed, with
-# the failing input under DIR/findings/READER/.
+# --keep-going restarts a reader after a finding until its time is spent (a
+# long run). Prints the executions and findings of each reader; exits 1 when
+# any reader failed, with the failing inputs under DIR/findings/READER/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=10
 parallel=0
+keep_going=0
 build="$root/build-fuzz"
 readers=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --parallel) parallel=1; shift ;;
+    --keep-going) keep_going=1; shift ;;
     --build) build=$2; shift 2 ;;
-    -*) echo "usage: $0 [--seconds S] [--parallel] [--build DIR] [READER...]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--seconds S] [--parallel] [--keep-going] [--build DIR] [READER...]" >&2; exit 2 ;;
     *) readers+=("$1"); shift ;;
   esac
 done
@@ -53,14 +56,33 @@ ASAN_OPTIONS=detect_leaks=0 "$build/struct_index" "$root/examples/edges.txt" "$s
 ASAN_OPTIONS=detect_leaks=0 "$build/attr_index" "$seeds/structure_index/example.idx" "$root/examples/keywords.txt" \
   "$seeds/attr_index/example.attr" >/dev/null
 
+# Each reader's log is DIR/fuzz_READER.log (one section per start); its
+# totals go to DIR/fuzz_READER.sum: executions, findings, seconds.
 run_one() {
   local r=$1 work="$build/corpus/$1" found="$build/findings/$1"
   mkdir -p "$work" "$found"
   local kept=()
   [ -d "$root/tests/fuzz/corpus/$r" ] && kept=("$root/tests/fuzz/corpus/$r")
-  # -jobs=1 would fork a worker that logs to a file; one process reports here.
-  nice -n 10 "$build/tests/fuzz/fuzz_$r" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
-    -print_final_stats=1 -artifact_prefix="$found/" "$work" "$seeds/$r" "${kept[@]}" >"$build/fuzz_$r.log" 2>&1
+  local start=$SECONDS left=$seconds execs=0 findings=0 rc=0
+  : >"$build/fuzz_$r.log"
+  while [ "$left" -gt 0 ]; do
+    # -jobs=1 would fork a worker that logs to a file; one process reports here.
+    local one=0
+    nice -n 10 "$build/tests/fuzz/fuzz_$r" -max_total_time="$left" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+      -print_final_stats=1 -artifact_prefix="$found/" "$work" "$seeds/$r" "${kept[@]}" >"$build/fuzz_$r.one" 2>&1 || one=$?
+    cat "$build/fuzz_$r.one" >>"$build/fuzz_$r.log"
+    local n
+    n=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz_$r.one" | tail -1)
+    execs=$((execs + ${n:-0}))
+    left=$((seconds - (SECONDS - start)))
+    [ $one -eq 0 ] && break
+    rc=1
+    findings=$((findings + 1))
+    [ $keep_going -eq 1 ] || break
+  done
+  rm -f "$build/fuzz_$r.one"
+  echo "$execs $findings $((SECONDS - start))" >"$build/fuzz_$r.sum"
+  return $rc
 }
 
 status=0
@@ -72,8 +94,8 @@ else
   for r in "${readers[@]}"; do run_one "$r" || { echo "fuzz: $r: FAILED"; status=1; }; done
 fi
 for r in "${readers[@]}"; do
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/fuzz_$r.log" | tail -1)
-  echo "fuzz: $r: ${execs:-?} executions in ${seconds} s"
+  read -r execs findings took <"$build/fuzz_$r.sum" || true
+  echo "fuzz: $r: ${execs:-?} executions in ${took:-?} s, ${findings:-?} findings"
 done
 if [ $status -ne 0 ]; then
   for r in "${readers[@]}"; do
