@@ -15,6 +15,7 @@ DeadlineWatch::~DeadlineWatch() {
 
 uint64_t DeadlineWatch::arm(Clock::time_point when, std::atomic<bool>* flag) {
   uint64_t ticket;
+  if (when <= Clock::now()) flag->store(true, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(mu_);
     ticket = next_++;

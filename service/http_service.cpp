@@ -127,7 +127,9 @@ struct Service {
     CommunityAnswer a = answer_community(*qs, q.Q, q.W, q.method, 1);
     qs->cancel = nullptr;
     deadlines.disarm(ticket);
-    if (cancel.load()) return deadline_passed(res);
+    // An answer that ended past the deadline is late even when the watch
+    // had not yet raised the flag.
+    if (cancel.load() || Clock::now() >= deadline) return deadline_passed(res);
     const AnswerNames names{data.has_vertex_names ? &data.vertex_names : nullptr,
                             data.has_keyword_names ? &data.keyword_names : nullptr};
     send_json(res, 200, answer_json(a, q.Q, q.W, q.method, names));
