@@ -1,0 +1,74 @@
+// Inputs whose tables would not fit are refused before they are allocated,
+// naming what is too large, the estimate and the way out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace tk::test {
+namespace {
+
+TEST(MemoryGuard, HugeIdsAndQueriesAreRefusedBeforeTheirTables) {
+  TempDir dir;
+  // Four lines, one huge id: tables sized by the largest id would take tens
+  // of gigabytes.
+  write_text(dir.file("huge-id"), "0 1\n1 2\n2 0\n0 2000000000\n");
+  write_text(dir.file("huge-header"), "2147483646 2 1 0 2\n0\t1 2\t-1\n1\t0 2\t-1\n");
+  write_text(dir.file("edges"), "0 1\n1 2\n2 0\n");
+  ASSERT_EQ(run_program("struct_index", {dir.file("edges"), dir.file("idx")}).status, 0);
+  write_text(dir.file("kw"), "1\n0 1 5\n");
+  ASSERT_EQ(run_program("attr_index", {dir.file("idx"), dir.file("kw"), dir.file("attr")}).status, 0);
+  std::string big_query = "1\n3000 1\n";
+  for (int v = 0; v < 3000; ++v) big_query += std::to_string(v) + " ";
+  write_text(dir.file("queries"), big_query + "\n5\n");
+
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> message;
+  } cases[] = {
+      {"struct_index",
+       {"--max-memory", "1G", dir.file("huge-id"), dir.file("out")},
+       {dir.file("huge-id") + ": the largest vertex id is 2000000000", "about 29.8 GiB",
+        "more than the 1.0 GiB allowed by --max-memory", "number the vertices densely first (the renumber tool"}},
+      {"attr_index",
+       {dir.file("huge-header"), dir.file("kw"), dir.file("out"), "--max-memory=1G"},
+       {dir.file("huge-header") + ": the largest vertex id is 2147483646", "GiB", "renumber"}},
+      {"attr_query",
+       {"--max-memory", "64M", dir.file("idx"), dir.file("kw"), dir.file("queries"), dir.file("st"), "bulk",
+        dir.file("com"), dir.file("attr")},
+       {dir.file("queries") + ": query 1 has 3000 query vertices: its tables of vertex pairs need about 103.0 MiB",
+        "more than the 64.0 MiB allowed by --max-memory"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    RunResult r = run_program(c.program, c.args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    for (const std::string& m : c.message) EXPECT_NE(r.err.find(m), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("bad_alloc"), std::string::npos);
+  }
+  // The machine's own memory is the default limit: 2147483646 ids at the
+  // structure index's bytes per vertex are far beyond any machine here.
+  RunResult r = run_program("attr_index", {dir.file("huge-header"), dir.file("kw"), dir.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("of memory of this machine"), std::string::npos) << r.err;
+}
+
+TEST(MemoryGuard, MaxMemoryTakesASize) {
+  TempDir dir;
+  write_text(dir.file("edges"), "0 1\n");
+  for (const char* bad : {"10x", "0", "1.5G", "G", "-1", "99999999999T"}) {
+    RunResult r = run_program("struct_index", {"--max-memory", bad, dir.file("edges"), dir.file("idx")});
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find(std::string("--max-memory: a size such as 512M or 8G expected, found '") + bad + "'"),
+              std::string::npos)
+        << r.err;
+  }
+  for (const char* good : {"100000", "64K", "512M", "8G", "1T"})
+    EXPECT_EQ(run_program("struct_index", {"--max-memory", good, dir.file("edges"), dir.file("idx")}).status, 0) << good;
+}
+
+}  // namespace
+}  // namespace tk::test
