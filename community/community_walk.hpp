@@ -62,7 +62,7 @@ inline CommunityEdges community_edges(const QueryState& qs, int32_t v) { return 
 class PartnerEdges {
  public:
   PartnerEdges(QueryState& qs, int32_t b, size_t probes)
-      : qs_(qs), b_(b), marked_(qs.h.size_of(b) <= 4 * probes + 16) {
+      : qs_(qs), b_(b), marked_(qs.h.size_of(b) <= 16 * probes + 16) {
     if (marked_)
       for (const endpoint& t : qs.h.at(b)) qs.mark[t.u] = t.eid;
   }
