@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include "attributes/attr_image.hpp"
 #include "attributes/keyword_truss.hpp"
+#include "graph/image_file.hpp"
 #include "graph/adjacency_line.hpp"
 
 namespace tk {
@@ -92,13 +94,28 @@ Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out) {
   return write_index(gs, ks, out, nullptr);
 }
 
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss& at) {
+  at = AttrTruss{};
+  Status st = write_index(gs, ks, out, &at);
+  if (!st.ok()) at = AttrTruss{};
+  return st;
+}
+
 Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found) {
   at = AttrTruss{};
   found = AttrIndexFound{};
-  std::string text;
-  Status st = read_file(path, text);
+  InputFile in;
+  Status st = in.open(path);
   if (!st.ok()) return st;
-  return Read_AttrIndex_text(text, path, gs, at, found);
+  ImageKind kind;
+  st = peek_image_kind(in, kind);
+  if (!st.ok()) return st;
+  if (kind == ImageKind::kAttr) return Read_attr_image(in, gs, at, found);
+  if (kind == ImageKind::kIndex) return Status::fail(path + ": a structure index image, not an attribute index");
+  FileBytes text;
+  st = in.take_all(text);
+  if (!st.ok()) return st;
+  return Read_AttrIndex_text(text.view(), path, gs, at, found);
 }
 
 Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at) {

@@ -22,6 +22,7 @@ Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path);
 // The same into an output opened before the work, which is committed.
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out);
+Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss& at);
 
 // What a load found, for the program to report (also when it then fails).
 struct AttrIndexFound {

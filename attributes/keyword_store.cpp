@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "graph/image_file.hpp"
+
 namespace tk {
 
 namespace {
@@ -11,10 +13,10 @@ constexpr const char* kRecordRule = ": a record \"v c k1 .. kc\" is one line";
 Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks,
                       KeywordsFound& found) {
   found = KeywordsFound{};
-  std::string text;
-  Status st = read_file(path, text);
+  FileBytes text;
+  Status st = load_text(path, "a keyword file", text);
   if (!st.ok()) return st;
-  return Readin_keyword_text(text, path, gs, limit, ks, found);
+  return Readin_keyword_text(text.view(), path, gs, limit, ks, found);
 }
 
 Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "graph/image_file.hpp"
+
 namespace tk {
 
 namespace {
@@ -116,10 +118,10 @@ Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit) 
   std::vector<edge_pair> pairs;
   int64_t maxid = -1;
   {
-    std::string text;
-    Status st = read_file(path, text);
+    FileBytes text;
+    Status st = load_text(path, "an edge list", text);
     if (!st.ok()) return st;
-    st = parse_pairs(text, path, pairs, maxid);
+    st = parse_pairs(text.view(), path, pairs, maxid);
     if (!st.ok()) return st;
   }  // the text is released before the graph is built
   if (Status st = guard_vertex_tables(path, maxid, kEdgeListBytesPerVertex, limit); !st.ok()) return st;

@@ -1,6 +1,8 @@
 #include "graph/structure_index.hpp"
 
 #include "graph/adjacency_line.hpp"
+#include "graph/image_file.hpp"
+#include "graph/index_image.hpp"
 
 #include <climits>
 
@@ -54,10 +56,19 @@ Status check_header(const int64_t (&hdr)[5], size_t text_bytes, const std::strin
 
 Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit) {
   found = IndexFound{};
-  std::string text;
-  Status st = read_file(path, text);
+  gs = GraphStore{};
+  InputFile in;
+  Status st = in.open(path);
   if (!st.ok()) return st;
-  return Readin_index_text(text, path, gs, found, limit);
+  ImageKind kind;
+  st = peek_image_kind(in, kind);
+  if (!st.ok()) return st;
+  if (kind == ImageKind::kIndex) return Read_index_image(in, gs, found);
+  if (kind == ImageKind::kAttr) return Status::fail(path + ": an attribute index image, not a structure index");
+  FileBytes text;
+  st = in.take_all(text);
+  if (!st.ok()) return st;
+  return Readin_index_text(text.view(), path, gs, found, limit);
 }
 
 Status Readin_index(const std::string& path, GraphStore& gs) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,9 +38,16 @@ void InputFile::close() {
   ahead_.clear();
   ahead_pos_ = 0;
   eof_ = false;
+  consumed_ = false;
 }
 
 bool InputFile::compressed() const { return z_ != nullptr; }
+
+int64_t InputFile::plain_size() const {
+  struct stat sb{};
+  if (z_ || fd_ < 0 || ::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) return -1;
+  return static_cast<int64_t>(sb.st_size);
+}
 
 Status InputFile::open(const std::string& path) {
   close();
@@ -130,6 +138,7 @@ Status InputFile::inflate_into(char* dst, size_t n, size_t& got) {
 Status InputFile::read(void* dst, size_t n, size_t& got) {
   got = 0;
   if (fd_ < 0) return Status::fail(name_ + ": not open");
+  consumed_ = true;
   char* out = static_cast<char*>(dst);
   if (ahead_pos_ < ahead_.size()) {
     size_t k = std::min(n, ahead_.size() - ahead_pos_);
@@ -163,6 +172,62 @@ Status InputFile::peek(size_t n, std::string_view& head) {
   }
   head = std::string_view(ahead_).substr(0, n);
   return {};
+}
+
+Status InputFile::take_all(FileBytes& out) {
+  out.release();
+  if (fd_ < 0) return Status::fail(name_ + ": not open");
+  const int64_t size = consumed_ ? -1 : plain_size();
+  // The mapping starts at the file's beginning: only where the descriptor
+  // has moved by no more than what was peeked (standard input may start
+  // elsewhere).
+  if (size > 0 && ::lseek(fd_, 0, SEEK_CUR) == static_cast<off_t>(ahead_.size())) {
+    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd_, 0);
+    if (p != MAP_FAILED) {
+      ::madvise(p, static_cast<size_t>(size), MADV_SEQUENTIAL);
+      out.map_ = p;
+      out.map_len_ = static_cast<size_t>(size);
+      ahead_.clear();
+      ahead_pos_ = 0;
+      eof_ = true;
+      consumed_ = true;
+      return {};
+    }
+  }
+  // A pipe, a compressed file or a failed mapping: read in growing blocks.
+  std::string& s = out.own_;
+  if (size > 0) s.reserve(static_cast<size_t>(size));
+  size_t chunk = size_t{1} << 20;
+  for (;;) {
+    const size_t have = s.size();
+    s.resize(have + chunk);
+    size_t got = 0;
+    Status st = read(s.data() + have, chunk, got);
+    s.resize(have + got);
+    if (!st.ok()) {
+      out.release();
+      return st;
+    }
+    if (got < chunk) break;
+    if (chunk < (size_t{1} << 26)) chunk *= 2;
+  }
+  return {};
+}
+
+FileBytes::~FileBytes() { release(); }
+
+void FileBytes::release() {
+  if (map_) ::munmap(map_, map_len_);
+  map_ = nullptr;
+  map_len_ = 0;
+  std::string().swap(own_);
+}
+
+Status FileBytes::open(const std::string& path) {
+  InputFile in;
+  Status st = in.open(path);
+  if (!st.ok()) return st;
+  return in.take_all(*this);
 }
 
 Status read_file(const std::string& path, std::string& out) {

@@ -19,6 +19,8 @@ struct Status {
   static Status fail(std::string msg) { return Status{std::move(msg)}; }
 };
 
+class FileBytes;
+
 // The bytes of an input file in order, read in blocks. A file that starts
 // with the gzip magic bytes is decompressed on the way (whatever its name),
 // so every reader accepts plain and compressed input alike; a damaged or
@@ -37,6 +39,13 @@ class InputFile {
   Status peek(size_t n, std::string_view& head);
   const std::string& name() const { return name_; }
   bool compressed() const;
+  // The size of a plain file on disk, -1 for a compressed one (whose size
+  // is known only once read).
+  int64_t plain_size() const;
+  // All the data not yet read, as one byte range in `out`: a plain regular
+  // file that nothing has been read from (peeking aside) is mapped, not
+  // copied; anything else is read into memory. The file is then at its end.
+  Status take_all(FileBytes& out);
   void close();
 
  private:
@@ -49,6 +58,29 @@ class InputFile {
   std::string ahead_;      // bytes peeked but not yet read
   size_t ahead_pos_ = 0;
   Inflater* z_ = nullptr;  // set for a gzip file
+  bool consumed_ = false;  // read() has handed out bytes
+};
+
+// The whole data of a file as one read-only byte range, mapped or owned
+// (InputFile::take_all). A mapped file's pages are the system's page cache,
+// reclaimed as needed, so a loader that parses a plain file holds no private
+// copy of its text beside the tables it builds.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  ~FileBytes();
+  FileBytes(const FileBytes&) = delete;
+  FileBytes& operator=(const FileBytes&) = delete;
+  Status open(const std::string& path);  // InputFile::open, then take_all
+  std::string_view view() const { return map_ ? std::string_view(static_cast<const char*>(map_), map_len_) : own_; }
+  bool mapped() const { return map_ != nullptr; }
+  void release();
+
+ private:
+  friend class InputFile;
+  void* map_ = nullptr;
+  size_t map_len_ = 0;
+  std::string own_;
 };
 
 // Reads the whole file (decompressed) into memory; "-" is standard input.

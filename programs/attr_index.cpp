@@ -3,13 +3,21 @@
 #include <cstdio>
 #include <ctime>
 
+#include "attributes/attr_image.hpp"
 #include "attributes/attr_index.hpp"
 #include "graph/cli.hpp"
 #include "graph/memory_guard.hpp"
 #include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 
-static const tk::Option kOptions[] = {tk::kMaxMemoryOption};
+static const tk::Option kOptions[] = {
+    tk::kMaxMemoryOption,
+    {.kind = tk::Option::kText,
+     .name = "image",
+     .value = "IMAGE",
+     .help = "also write the binary image of ATTRINDEX at IMAGE, which every reader of\n"
+             "ATTRINDEX accepts in its place and loads without parsing"},
+};
 
 static const tk::ProgramInfo kInfo{
     "attr_index", "INDEX KEYWORDS ATTRINDEX",
@@ -47,6 +55,17 @@ static void load_keywords(const std::string& path, const tk::GraphStore& gs, tk:
   tk::check(kInfo, st);
 }
 
+// With an image to write, the table is kept from the construction for it.
+static void construct(tk::GraphStore& gs, const tk::KeywordStore& ks, tk::OutFile& out, tk::OutFile* image) {
+  if (!image) {
+    tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out); });
+    return;
+  }
+  tk::AttrTruss at;
+  tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out, at); });
+  tk::step(kInfo, "writing the image", [&] { return tk::Write_attr_image(gs, at, ks.kwn, *image); });
+}
+
 // Reads the index just written back, as the query program will.
 static void read_back(const std::string& path, const tk::GraphStore& gs) {
   tk::AttrTruss attr_truss;
@@ -60,15 +79,21 @@ static void read_back(const std::string& path, const tk::GraphStore& gs) {
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
-  tk::refuse_same_files(kInfo, {{"INDEX", args[0]}, {"KEYWORDS", args[1]}}, {{"ATTRINDEX", args[2]}});
-  tk::OutFile attr_index;  // opened first: an unwritable output fails before the work
+  const std::string& image_path = args.text("image");
+  if (args.given("image"))
+    tk::refuse_same_files(kInfo, {{"INDEX", args[0]}, {"KEYWORDS", args[1]}},
+                          {{"ATTRINDEX", args[2]}, {"IMAGE", image_path}});
+  else
+    tk::refuse_same_files(kInfo, {{"INDEX", args[0]}, {"KEYWORDS", args[1]}}, {{"ATTRINDEX", args[2]}});
+  tk::OutFile attr_index, image;  // opened first: an unwritable output fails before the work
   tk::check(kInfo, attr_index.open(args[2]));
+  if (args.given("image")) tk::check(kInfo, image.open(image_path));
   tk::GraphStore gs;
   load_index(args[0], gs, limit);
   tk::KeywordStore ks;
   load_keywords(args[1], gs, ks);
   std::clock_t t0 = std::clock();
-  tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, attr_index); });
+  construct(gs, ks, attr_index, args.given("image") ? &image : nullptr);
   ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text
   // A FIFO, a device or standard output cannot be read back.
   if (attr_index.regular()) read_back(args[2], gs);

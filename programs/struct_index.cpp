@@ -6,11 +6,19 @@
 #include "graph/cli.hpp"
 #include "graph/memory_guard.hpp"
 #include "graph/edge_list.hpp"
+#include "graph/index_image.hpp"
 #include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 #include "graph/truss_decomposition.hpp"
 
-static const tk::Option kOptions[] = {tk::kMaxMemoryOption};
+static const tk::Option kOptions[] = {
+    tk::kMaxMemoryOption,
+    {.kind = tk::Option::kText,
+     .name = "image",
+     .value = "IMAGE",
+     .help = "also write the binary image of INDEX at IMAGE, which every reader of\n"
+             "INDEX accepts in its place and loads without parsing"},
+};
 
 static const tk::ProgramInfo kInfo{
     "struct_index", "EDGELIST INDEX",
@@ -25,12 +33,25 @@ static const tk::ProgramInfo kInfo{
     "1 on unreadable or malformed input, 2 on a wrong command line.\n",
     2, kOptions};
 
+// The image holds the store as a reader of the text index builds it.
+static tk::Status write_image(const tk::GraphStore& gs, tk::OutFile& out) {
+  tk::GraphStore loaded;
+  tk::IndexFound found;
+  tk::index_as_loaded(gs, loaded, found);
+  return tk::Write_index_image(loaded, found, out);
+}
+
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
-  tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}});
-  tk::OutFile index;  // opened first: an unwritable output fails before the work
+  const std::string& image_path = args.text("image");
+  if (args.given("image"))
+    tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}, {"IMAGE", image_path}});
+  else
+    tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}});
+  tk::OutFile index, image;  // opened first: an unwritable output fails before the work
   tk::check(kInfo, index.open(args[1]));
+  if (args.given("image")) tk::check(kInfo, image.open(image_path));
   tk::GraphStore gs;
   tk::step(kInfo, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs, limit); });
   std::clock_t t0 = std::clock();
@@ -39,6 +60,7 @@ int main(int argc, char** argv) {
     return tk::Status{};
   });
   tk::step(kInfo, "writing the structure index", [&] { return tk::Index_Output(gs, index); });
+  if (args.given("image")) tk::step(kInfo, "writing the image", [&] { return write_image(gs, image); });
   std::printf("Finish: Structure-Index-Construction.\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "graph/image_file.hpp"
+
 namespace tk {
 
 namespace {
@@ -102,10 +104,10 @@ Status Readin_query_text(std::string_view text, const std::string& name, std::ve
 
 Status Readin_query(const std::string& path, std::vector<std::vector<int32_t>>& Q,
                     std::vector<std::vector<int32_t>>& W) {
-  std::string text;
-  Status st = read_file(path, text);
+  FileBytes text;
+  Status st = load_text(path, "a query file", text);
   if (!st.ok()) return st;
-  return Readin_query_text(text, path, Q, W);
+  return Readin_query_text(text.view(), path, Q, W);
 }
 
 }  // namespace tk

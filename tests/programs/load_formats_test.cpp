@@ -1,10 +1,12 @@
-// Every program gives the same bytes whether its inputs are plain text or
-// gzip-compressed, and refuses a damaged compressed input naming the file.
+// Every program gives the same bytes whether its inputs are plain text,
+// gzip-compressed, or (the two indexes) binary images, and refuses a damaged
+// compressed input or image naming the file.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "image_damage.hpp"
 #include "test_support.hpp"
 
 namespace tk::test {
@@ -80,6 +82,83 @@ TEST(LoadFormats, CompressedInputsGiveTheSameOutputs) {
   EXPECT_TRUE(plain.stats == packed.stats);
   EXPECT_TRUE(plain.comm == packed.comm);
   EXPECT_NE(plain.comm.find("#1 "), std::string::npos);
+}
+
+std::string imaged(const TempDir&, const std::string& path) {
+  RunResult r = run_program("index_image", {path, path + ".img"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return path + ".img";
+}
+
+TEST(LoadFormats, ImagesGiveTheSameOutputs) {
+  TempDir dir;
+  const std::string edges = kExamples + "edges.txt", kw = kExamples + "keywords.txt", q = kExamples + "queries.txt";
+  Outputs plain = pipeline(dir, "p-", edges, kw, q, as_is);
+  Outputs image = pipeline(dir, "i-", edges, kw, q, imaged);
+  EXPECT_EQ(plain.console, image.console);
+  EXPECT_TRUE(plain.index == image.index);
+  EXPECT_TRUE(plain.attr == image.attr);
+  EXPECT_TRUE(plain.stats == image.stats);
+  EXPECT_TRUE(plain.comm == image.comm);
+  // The programs write the same images as the converter, and the same text
+  // as without --image.
+  RunResult r = run_program("struct_index", {"--image", dir.file("si.img"), edges, dir.file("si")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(read_text(dir.file("si")) == plain.index);
+  EXPECT_TRUE(read_text(dir.file("si.img")) == read_text(dir.file("i-index.img")));
+  r = run_program("attr_index", {dir.file("si.img"), kw, dir.file("ai"), "--image", dir.file("ai.img")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(without_times(r.out), plain.console[1]);
+  EXPECT_TRUE(read_text(dir.file("ai")) == plain.attr);
+  EXPECT_TRUE(read_text(dir.file("ai.img")) == read_text(dir.file("i-attr.img")));
+  // An option without its value, or an image over an input or the index, is
+  // a wrong command line.
+  EXPECT_EQ(run_program("struct_index", {edges, dir.file("x"), "--image"}).status, 2);
+  EXPECT_EQ(run_program("struct_index", {edges, dir.file("si"), "--image", dir.file("si")}).status, 2);
+  EXPECT_EQ(run_program("attr_index", {dir.file("si"), kw, dir.file("ai"), "--image", kw}).status, 2);
+  EXPECT_TRUE(read_text(dir.file("si")) == plain.index);
+}
+
+TEST(LoadFormats, DamagedOrMisplacedImagesAreRefused) {
+  TempDir dir;
+  const std::string index = dir.file("index"), attr = dir.file("attr");
+  const std::string kw = kExamples + "keywords.txt", q = kExamples + "queries.txt";
+  ASSERT_EQ(run_program("struct_index", {"--image", index + ".img", kExamples + "edges.txt", index}).status, 0);
+  ASSERT_EQ(run_program("attr_index", {index, kw, attr, "--image", attr + ".img"}).status, 0);
+  const std::string good = read_text(index + ".img");
+  const std::vector<DamagedImage> damaged = damaged_images(good, 1);
+  for (const DamagedImage& d : {damaged.front(), damaged.back(), damaged[damaged.size() / 2]}) {
+    const std::string bad = dir.file(d.name);
+    write_text(bad, d.bytes);
+    for (const std::string program : {"attr_index", "attr_query"}) {
+      RunResult r = program == "attr_index"
+                        ? run_program(program, {bad, kw, dir.file("out")})
+                        : run_program(program, {bad, kw, q, dir.file("s"), "bulk", dir.file("c"), attr + ".img"});
+      EXPECT_EQ(r.status, 1) << program << " " << d.name;
+      EXPECT_NE(r.err.find(bad + ": structure index image: "), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(d.message), std::string::npos) << r.err;
+    }
+  }
+  // An image where another file belongs is named for what it is.
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"struct_index", index + ".img", dir.file("out")}, index + ".img: a structure index image, not an edge list"},
+      {{"attr_index", attr + ".img", kw, dir.file("out")}, attr + ".img: an attribute index image, not a structure"},
+      {{"attr_index", index, index + ".img", dir.file("out")}, index + ".img: a structure index image, not a keyword"},
+      {{"attr_query", index, kw, attr + ".img", dir.file("s"), "bulk", dir.file("c"), attr},
+       attr + ".img: an attribute index image, not a query file"},
+      {{"attr_query", index, kw, q, dir.file("s"), "bulk", dir.file("c"), index + ".img"},
+       index + ".img: a structure index image, not an attribute index"},
+      {{"index_image", index + ".img", dir.file("out")}, index + ".img: already an image"},
+      {{"index_image", kExamples + "edges.txt", dir.file("out")}, "edges.txt:1: neither a structure index"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_program(c.args[0], {c.args.begin() + 1, c.args.end()});
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 TEST(LoadFormats, DamagedCompressedInputsAreRefused) {

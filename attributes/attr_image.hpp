@@ -1,0 +1,35 @@
+// The binary image of an attribute index: every listed vertex pair with its
+// (keyword, trussness) run, as Read_AttrIndex settles it. The pairs, not the
+// edge ids, make the image independent of the structure index it goes with,
+// so a text attribute index converts on its own; loading matches the sorted
+// pairs against the graph's adjacency, one walk and no lookups. Items of a
+// vertex paired with itself, never an edge, are left out of a converted image.
+#pragma once
+
+#include <string>
+
+#include "attributes/attr_index.hpp"
+#include "attributes/attr_truss.hpp"
+#include "graph/graph_store.hpp"
+#include "graph/textio.hpp"
+
+namespace tk {
+
+// Writes the image of `at`, the trussness table of the edges of `gs`, with
+// the header value `largest_keyword`.
+Status Write_attr_image(const GraphStore& gs, const AttrTruss& at, int64_t largest_keyword, const std::string& path);
+// The same into an output opened before the work, which is committed.
+Status Write_attr_image(const GraphStore& gs, const AttrTruss& at, int64_t largest_keyword, OutFile& out);
+
+// Reads the attribute index text at `path` without the graph (every pair it
+// lists counts as an edge) and writes its image.
+Status Convert_attr_index(const std::string& path, const std::string& image_path);
+
+// Reads the image from `in` (not yet read from) for the graph `gs`, as
+// Read_AttrIndex does the text: a pair that is not an edge is skipped and its
+// items counted; a vertex id beyond the graph is refused. An image that is
+// truncated, of another version, corrupt or inconsistent is refused with a
+// message naming the file and what is wrong, and `at` is left empty.
+Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found);
+
+}  // namespace tk

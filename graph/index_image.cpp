@@ -1,0 +1,161 @@
+#include "graph/index_image.hpp"
+
+#include <climits>
+
+#include "graph/image_file.hpp"
+
+namespace tk {
+
+namespace {
+
+enum Value { kN, kM, kDmax, kMaxsup, kMaxtruss, kHeaderMaxid, kHeaderEdges, kMask, kValues };
+enum Section { kOff, kG, kEg, kTruss, kSlot, kSections };
+
+ImageLayout layout() {
+  ImageLayout lay;
+  lay.magic = kIndexImageMagic;
+  lay.what = "structure index image";
+  lay.values.assign(kValues, 0);
+  lay.sections = {{"off", 4}, {"g", 8}, {"eg", 8}, {"truss", 4}, {"eset", 4}};
+  return lay;
+}
+
+// What the tables must satisfy for every later lookup to stay inside them
+// (an empty slot always ends a probe); the checksums have already vouched
+// for the bytes, so nothing is looked up again.
+Status check_tables(const ImageReader& rd, const GraphStore& gs, const IndexFound& found) {
+  auto bad = [&](const std::string& what) { return rd.fail("inconsistent: " + what); };
+  const int64_t E = static_cast<int64_t>(gs.eg.size());
+  if (gs.off.front() != 0) return bad("the offsets do not start at 0");
+  for (int32_t v = 0; v < gs.n; ++v)
+    if (gs.off[v + 1] < gs.off[v]) return bad("the offsets of vertex " + std::to_string(v) + " decrease");
+  if (gs.off.back() != gs.g.size()) return bad("the offsets do not end at the adjacency's size");
+  for (const endpoint& x : gs.g)
+    if (x.u < 0 || x.u >= gs.n || x.eid < 0 || x.eid >= E) return bad("an adjacency entry is out of range");
+  for (const edge_pair& p : gs.eg)
+    if (p.first < 0 || p.first >= p.second || p.second >= gs.n) return bad("an edge is out of range");
+  const uint64_t cap = gs.eset.slot.size();
+  if (cap < 16 || (cap & (cap - 1)) != 0 || gs.eset.mask != cap - 1 || cap <= static_cast<uint64_t>(E))
+    return bad("the edge table has a wrong size");
+  int64_t filled = 0;
+  for (int32_t s : gs.eset.slot) {
+    if (s < -1 || s >= E) return bad("the edge table holds a wrong edge id");
+    filled += s >= 0;
+  }
+  if (filled != E) return bad("the edge table misses edges");
+  if (found.maxid != gs.n - 1 || found.header_edges < E) return bad("the header does not fit the tables");
+  return {};
+}
+
+}  // namespace
+
+Status Write_index_image(const GraphStore& gs, const IndexFound& found, const std::string& path) {
+  OutFile out;
+  Status st = out.open(path);
+  if (!st.ok()) return st;
+  return Write_index_image(gs, found, out);
+}
+
+Status Write_index_image(const GraphStore& gs, const IndexFound& found, OutFile& out) {
+  ImageLayout lay = layout();
+  lay.values = {gs.n, gs.m, gs.dmax, gs.maxsup, gs.maxtruss, found.maxid, found.header_edges,
+                static_cast<int64_t>(gs.eset.mask)};
+  return write_image(out, lay,
+                     {bytes_of(gs.off), bytes_of(gs.g), bytes_of(gs.eg), bytes_of(gs.truss), bytes_of(gs.eset.slot)});
+}
+
+void index_as_loaded(const GraphStore& gs, GraphStore& out, IndexFound& found) {
+  out = GraphStore{};
+  out.n = gs.n;
+  out.dmax = gs.dmax;
+  out.maxsup = gs.maxsup;
+  out.maxtruss = gs.maxtruss;
+  out.off = gs.off;
+  out.g.resize(gs.inde.size());
+  const size_t E = static_cast<size_t>(gs.edges());
+  out.eg.reserve(E);
+  out.truss.reserve(E);
+  // The text has one line per vertex in ascending order, listing the items
+  // from the last to the first, and the loader numbers the edges in the
+  // order it meets them: an edge is met first on the line of its smaller
+  // end. Each vertex collects the ids given to its edges to smaller
+  // vertices, and looks them up through a mark per neighbour on its line.
+  std::vector<uint32_t> boff(static_cast<size_t>(gs.n) + 1, 0);
+  for (int32_t v = 0; v < gs.n; ++v)
+    for (uint32_t i = gs.off[v]; i < gs.off[v + 1]; ++i) boff[v + 1] += gs.inde[i].u < v;
+  for (int32_t v = 0; v < gs.n; ++v) boff[v + 1] += boff[v];
+  std::vector<endpoint> back(boff[gs.n]);  // (smaller end, edge id)
+  std::vector<uint32_t> bpos(boff.begin(), boff.end() - 1);
+  std::vector<int32_t> mark(static_cast<size_t>(gs.n), -1);
+  for (int32_t v = 0; v < gs.n; ++v) {
+    for (uint32_t k = boff[v]; k < boff[v + 1]; ++k) mark[back[k].u] = back[k].eid;
+    for (uint32_t i = gs.off[v + 1], j = gs.off[v]; i-- > gs.off[v]; ++j) {
+      const endpoint item = gs.inde[i];  // (neighbour, trussness)
+      int32_t id;
+      if (item.u > v) {
+        id = static_cast<int32_t>(out.eg.size());
+        out.eg.push_back(edge_pair{v, item.u});
+        out.truss.push_back(item.eid);
+        back[bpos[item.u]++] = endpoint{v, id};
+      } else {
+        id = mark[item.u];
+      }
+      out.g[j] = endpoint{item.u, id};
+    }
+    for (uint32_t k = boff[v]; k < boff[v + 1]; ++k) mark[back[k].u] = -1;
+  }
+  out.m = 2 * static_cast<int64_t>(out.eg.size());
+  build_eset(out);
+  out.sup.assign(out.eg.size(), 0);
+  found = IndexFound{};
+  found.header = true;
+  found.maxid = gs.n - 1;
+  found.header_edges = gs.m / 2;
+  found.edges = static_cast<int64_t>(out.eg.size());
+}
+
+Status Read_index_image(InputFile& in, GraphStore& gs, IndexFound& found) {
+  gs = GraphStore{};
+  found = IndexFound{};
+  ImageLayout lay = layout();
+  ImageReader rd(lay);
+  Status st = rd.open(in);
+  if (!st.ok()) return st;
+  const std::vector<int64_t>& v = rd.values();
+  auto bad = [&](const std::string& what) { return rd.fail("inconsistent: " + what); };
+  if (v[kN] < 1 || v[kN] > INT32_MAX || v[kM] < 0 || v[kM] % 2 != 0 || v[kM] / 2 > INT32_MAX ||
+      v[kHeaderEdges] < 0 || v[kHeaderEdges] > INT32_MAX || v[kHeaderMaxid] < 0 || v[kHeaderMaxid] > INT32_MAX)
+    return bad("its sizes are out of range");
+  for (int k : {kDmax, kMaxsup, kMaxtruss})
+    if (v[k] < 0 || v[k] > INT32_MAX) return bad("its header values are out of range");
+  const uint64_t E = static_cast<uint64_t>(v[kM] / 2);
+  if (rd.count(kOff) != static_cast<uint64_t>(v[kN]) + 1 || rd.count(kEg) != E || rd.count(kTruss) != E ||
+      rd.count(kG) > static_cast<uint64_t>(INT32_MAX) || v[kMask] < 0 ||
+      rd.count(kSlot) != static_cast<uint64_t>(v[kMask]) + 1)
+    return bad("its section sizes do not fit its header");
+  GraphStore in_gs;
+  in_gs.n = static_cast<int32_t>(v[kN]);
+  in_gs.m = v[kM];
+  in_gs.dmax = static_cast<int32_t>(v[kDmax]);
+  in_gs.maxsup = static_cast<int32_t>(v[kMaxsup]);
+  in_gs.maxtruss = static_cast<int32_t>(v[kMaxtruss]);
+  rd.copy_to(kOff, in_gs.off);
+  rd.copy_to(kG, in_gs.g);
+  rd.copy_to(kEg, in_gs.eg);
+  rd.copy_to(kTruss, in_gs.truss);
+  rd.copy_to(kSlot, in_gs.eset.slot);
+  in_gs.eset.mask = static_cast<uint64_t>(v[kMask]);
+  IndexFound f;
+  f.header = true;
+  f.maxid = static_cast<int32_t>(v[kHeaderMaxid]);
+  f.header_edges = v[kHeaderEdges];
+  f.edges = static_cast<int64_t>(E);
+  st = check_tables(rd, in_gs, f);
+  if (!st.ok()) return st;
+  in_gs.sup.assign(E, 0);
+  gs = std::move(in_gs);
+  found = f;
+  return {};
+}
+
+}  // namespace tk
