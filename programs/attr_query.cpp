@@ -9,10 +9,24 @@
 #include "graph/memory_guard.hpp"
 #include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
+#include "names/name_table.hpp"
+#include "query/answer_json.hpp"
 #include "query/answering.hpp"
 #include "query/query_file.hpp"
 
-static const tk::Option kOptions[] = {tk::kMaxMemoryOption};
+static const tk::Option kOptions[] = {
+    tk::kMaxMemoryOption,
+    {.kind = tk::Option::kText,
+     .name = "json",
+     .value = "FILE",
+     .help = "also write every answer as one line of JSON: the query, the community's\n"
+             "vertices and edges with their trussness, k, score, query distance, seconds, warnings"},
+    {.kind = tk::Option::kText,
+     .name = "vertex-names",
+     .value = "FILE",
+     .help = "\"id<TAB>name\" lines; the JSON gives names beside vertex ids"},
+    {.kind = tk::Option::kText, .name = "keyword-names", .value = "FILE", .help = "the same for keywords"},
+};
 
 static const tk::ProgramInfo kInfo{
     "attr_query", "STRUCT_INDEX KEYWORDS QUERIES STATS METHOD COMMUNITY ATTR_INDEX",
@@ -77,6 +91,39 @@ static void load_queries(const std::string& path, std::vector<std::vector<int32_
   std::puts("Finish: Load Queries.");
 }
 
+// The JSON Lines output of --json, opened with the other outputs; no
+// observer without it.
+struct JsonOutput {
+  tk::OutFile file;
+  tk::NameTable vertex_names, keyword_names;
+  tk::AnswerObserver observe;
+};
+
+static void open_json(const tk::Args& args, tk::Method method, JsonOutput& out) {
+  if (!args.given("json")) {
+    if (args.given("vertex-names") || args.given("keyword-names"))
+      tk::usage_error(kInfo, "--vertex-names and --keyword-names name the ids of the --json output");
+    return;
+  }
+  tk::refuse_same_files(kInfo, {{"STRUCT_INDEX", args[0]}, {"KEYWORDS", args[1]}, {"QUERIES", args[2]},
+                                {"ATTR_INDEX", args[6]}, {"--vertex-names", args.text("vertex-names")},
+                                {"--keyword-names", args.text("keyword-names")}},
+                        {{"STATS", args[3]}, {"COMMUNITY", args[5]}, {"--json", args.text("json")}});
+  tk::check(kInfo, out.file.open(args.text("json")));
+  tk::AnswerNames names;
+  if (args.given("vertex-names")) {
+    tk::step(kInfo, "loading the vertex names",
+             [&] { return tk::Read_names(args.text("vertex-names"), out.vertex_names); });
+    names.vertices = &out.vertex_names;
+  }
+  if (args.given("keyword-names")) {
+    tk::step(kInfo, "loading the keyword names",
+             [&] { return tk::Read_names(args.text("keyword-names"), out.keyword_names); });
+    names.keywords = &out.keyword_names;
+  }
+  out.observe = tk::json_lines(out.file, method, names);
+}
+
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
@@ -88,6 +135,8 @@ int main(int argc, char** argv) {
   tk::OutFile stats, community;  // opened first: an unwritable output fails before the work
   tk::check(kInfo, stats.open(args[3]));
   tk::check(kInfo, community.open(args[5]));
+  JsonOutput json;
+  open_json(args, method, json);
 
   tk::GraphStore gs;
   load_index(args[0], gs, limit);
@@ -101,7 +150,8 @@ int main(int argc, char** argv) {
   tk::QueryState qs(gs, ks, attr_truss);
   std::clock_t t0 = std::clock();
   tk::step(kInfo, "answering the queries",
-           [&] { return tk::Keyword_Answer(qs, Q, W, method, stats, community); });
+           [&] { return tk::Keyword_Answer(qs, Q, W, method, stats, community, json.observe,
+                                           json.observe ? &json.file : nullptr); });
   std::printf("\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }

@@ -14,7 +14,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "graph/textio.hpp"
 #include "names/name_table.hpp"
+#include "query/answering.hpp"
 #include "query/community_answer.hpp"
 
 namespace tk {
@@ -28,5 +30,14 @@ const char* method_name(Method method);
 
 nlohmann::ordered_json answer_json(const CommunityAnswer& a, const std::vector<int32_t>& Q,
                                    const std::vector<int32_t>& W, Method method, const AnswerNames& names);
+
+// The text of a JSON value on one line. Names come as they are in the name
+// files, which need not be valid UTF-8: such bytes are replaced rather than
+// failing the output.
+std::string json_text(const nlohmann::ordered_json& j);
+
+// An observer of the answering loop that writes each answer to `out` as one
+// line of JSON (JSON Lines), warnings included.
+AnswerObserver json_lines(OutFile& out, Method method, const AnswerNames& names);
 
 }  // namespace tk

@@ -166,20 +166,30 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
 }
 
 Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
-                      const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community) {
+                      const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community,
+                      const AnswerObserver& observe, OutFile* beside) {
   allocate_per_run(qs);
   community.put_int(static_cast<int64_t>(Q.size()));
   community.put('\n');
   double score = 0;
+  std::vector<std::string> warnings;
   for (size_t i = 0; i < Q.size(); ++i) {
     const int number = static_cast<int>(i + 1);
+    // An observer sees the warnings too: they are kept, then printed as
+    // answer_query would have printed them.
+    warnings.clear();
+    if (observe) qs.warnings = &warnings;
+    const Answer how = answer_query(qs, Q[i], W[i], method, score, number);
+    qs.warnings = nullptr;
+    for (const std::string& w : warnings) warn(qs, number, w);
     // A failed seed keeps its number: the statistics file skips it.
-    if (answer_query(qs, Q[i], W[i], method, score, number) == Answer::kAnswered)
-      Fprint_Statistics(stats, qs, number);
+    if (how == Answer::kAnswered) Fprint_Statistics(stats, qs, number);
     Fprint_Community(community, qs, number);
+    if (observe) observe(qs, AnsweredQuery{number, Q[i], W[i], how, warnings});
   }
-  // Both files are complete before either replaces an older one, so a
-  // failure on one leaves the old pair as it was.
+  // The files are complete before any replaces an older one, so a failure
+  // on one leaves the old ones as they were.
+  if (beside) return commit_together({&stats, &community, beside});
   return commit_together({&stats, &community});
 }
 

@@ -1,6 +1,7 @@
 // The answering loop of attr_query and its two result files.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,32 @@ bool parse_method(const std::string& name, Method& method);
 Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
                       const std::vector<std::vector<int32_t>>& W, Method method, const std::string& statistics_path,
                       const std::string& community_path);
-// The same into outputs opened before the work; the two are committed
-// together, so a failed run leaves an older pair of files as it was.
+// How one query ended: answered (a statistics line and its community), or a
+// failed seed (only its community block).
+enum class Answer { kAnswered, kFailedSeed };
+
+// What an output beside the two files sees of each query, right after it
+// was answered: the state holds its answer (as answer_query leaves it) and
+// `warnings` what was printed about it.
+struct AnsweredQuery {
+  int number;
+  const std::vector<int32_t>& Q;
+  const std::vector<int32_t>& W;
+  Answer how;
+  const std::vector<std::string>& warnings;
+};
+using AnswerObserver = std::function<void(const QueryState&, const AnsweredQuery&)>;
+
+// The same into outputs opened before the work; the two (and `beside`, an
+// output the observer writes) are committed together, so a failed run
+// leaves older files as they were.
 Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
-                      const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community);
+                      const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community,
+                      const AnswerObserver& observe = {}, OutFile* beside = nullptr);
 
 // Fails, naming the query file and the query, when the tables of vertex
 // pairs of a query (its distinct vertices squared) would not fit in `limit`.
 Status guard_query_tables(const std::string& path, const std::vector<std::vector<int32_t>>& Q, MemoryLimit limit);
-
-// How one query ended: answered (a statistics line and its community), or a
-// failed seed (only its community block).
-enum class Answer { kAnswered, kFailedSeed };
 
 // The steps of the method for one query (number = its 1-based position, for
 // warnings), on tables of allocate_per_run. On kAnswered the best community is restored into hset, hvset

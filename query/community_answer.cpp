@@ -83,6 +83,17 @@ CommunityAnswer collect_answer(const QueryState& qs, const std::vector<int32_t>&
   return a;
 }
 
+void explain_failed_seed(const QueryState& qs, const std::vector<int32_t>& Q, CommunityAnswer& a) {
+  // The one failed seed the answering does not explain: a single query
+  // vertex without edges, which no seed tree can grow from.
+  if (a.answered || !a.warnings.empty()) return;
+  std::string lone;
+  for (int32_t v : Q)
+    if (v >= 0 && v < qs.gs.n && degree(qs.gs, v) == 0) lone += (lone.empty() ? "vertex " : ", ") + std::to_string(v);
+  a.warnings.push_back((lone.empty() ? std::string("no seed community could be built") : lone + " has no edge") +
+                       "; answered as a failed seed");
+}
+
 CommunityAnswer answer_community(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
                                  Method method, int number) {
   std::vector<std::string> warnings;
@@ -93,15 +104,7 @@ CommunityAnswer answer_community(QueryState& qs, const std::vector<int32_t>& Q, 
   qs.warnings = before;
   CommunityAnswer a = collect_answer(qs, Q, W, answered);
   a.warnings = std::move(warnings);
-  // The one failed seed the answering does not explain: a single query
-  // vertex without edges, which no seed tree can grow from.
-  if (!a.answered && a.warnings.empty()) {
-    std::string lone;
-    for (int32_t v : Q)
-      if (v >= 0 && v < qs.gs.n && degree(qs.gs, v) == 0) lone += (lone.empty() ? "vertex " : ", ") + std::to_string(v);
-    a.warnings.push_back((lone.empty() ? std::string("no seed community could be built") : lone + " has no edge") +
-                         "; answered as a failed seed");
-  }
+  explain_failed_seed(qs, Q, a);
   return a;
 }
 

@@ -40,6 +40,9 @@ CommunityAnswer answer_community(QueryState& qs, const std::vector<int32_t>& Q, 
 CommunityAnswer collect_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
                                bool answered);
 
+// Adds a warning to a failed seed that has none, saying why it failed.
+void explain_failed_seed(const QueryState& qs, const std::vector<int32_t>& Q, CommunityAnswer& a);
+
 // The keyword score of a vertex set, as the refinement scores a community.
 double community_score(const KeywordStore& ks, const std::vector<int32_t>& vertices, const std::vector<int32_t>& W);
 

@@ -26,13 +26,9 @@ namespace {
 using json = nlohmann::ordered_json;
 using Clock = std::chrono::steady_clock;
 
-// Names reach the output as they are in the name files, which need not be
-// valid UTF-8: such bytes are replaced rather than failing the answer.
-std::string text_of(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 void send_json(httplib::Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(text_of(body), "application/json");
+  res.set_content(json_text(body), "application/json");
 }
 
 void send_error(httplib::Response& res, int status, const std::string& what) {
