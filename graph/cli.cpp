@@ -51,8 +51,28 @@ void fail(const ProgramInfo& info, const Status& st) {
 
 std::string seconds_text(double s) { return format_fixed(s, 3); }
 
-Progress::Progress(const ProgramInfo& info, const char* phase) : info_(info), phase_(phase) {
-  if (::isatty(2)) watcher_ = std::thread(&Progress::watch, this);
+ProgressView progress_view(const Args& args) {
+  ProgressView view;
+  const bool quiet = args.has("quiet") && args.flag("quiet");
+  if (!quiet && ::isatty(2)) view.fd = 2;
+  return view;
+}
+
+std::string progress_line(const char* program, const char* phase, const ProgressItems& items, int64_t done,
+                          double seconds, double item_seconds, bool finished) {
+  std::string s = std::string(program) + ": " + phase + "... ";
+  if (items.total >= 0)
+    s += std::to_string(done) + " of " + std::to_string(items.total) + " " + items.plural + ", ";
+  if (finished) return s + "done in " + format_fixed(seconds, 1) + " s";
+  s += format_fixed(seconds, 0) + " s";
+  if (item_seconds >= 0)
+    s += std::string(" (") + items.one + " " + std::to_string(done + 1) + ": " + format_fixed(item_seconds, 0) + " s)";
+  return s;
+}
+
+Progress::Progress(const ProgramInfo& info, const char* phase, const ProgressView& view, ProgressItems items)
+    : info_(info), phase_(phase), view_(view), items_(items), start_(Clock::now()), item_start_(start_) {
+  if (view_.fd >= 0) watcher_ = std::thread(&Progress::watch, this);
 }
 
 Progress::~Progress() {
@@ -65,20 +85,36 @@ Progress::~Progress() {
   watcher_.join();
 }
 
+void Progress::item_done() {
+  if (!watcher_.joinable()) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  ++done_items_;
+  item_start_ = Clock::now();
+}
+
+// Called with mu_ held. A shorter line than the last one is padded with
+// blanks, so nothing of the last one stays visible.
+std::string Progress::line(Clock::time_point now, bool finished) {
+  auto secs = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  const bool slow = items_.total >= 0 && !finished && done_items_ < items_.total && now - item_start_ >= view_.slow;
+  std::string text = progress_line(info_.name, phase_, items_, done_items_, secs(now - start_),
+                                   slow ? secs(now - item_start_) : -1.0, finished);
+  const size_t width = text.size();
+  if (width < shown_width_) text.append(shown_width_ - width, ' ');
+  shown_width_ = width;
+  return "\r" + text + (finished ? "\n" : "");
+}
+
 void Progress::watch() {
-  using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
   std::unique_lock<std::mutex> lock(mu_);
-  if (cv_.wait_for(lock, std::chrono::seconds(2), [&] { return done_; })) return;
+  if (cv_.wait_for(lock, view_.first, [&] { return done_; })) return;
   for (;;) {
-    double s = std::chrono::duration<double>(clock::now() - start).count();
-    std::fprintf(stderr, "\r%s: %s... %.0f s", info_.name, phase_, s);
-    std::fflush(stderr);
-    shown_ = true;
-    if (cv_.wait_for(lock, std::chrono::seconds(1), [&] { return done_; })) break;
+    const std::string text = line(Clock::now(), false);
+    (void)!::write(view_.fd, text.data(), text.size());
+    if (cv_.wait_for(lock, view_.every, [&] { return done_; })) break;
   }
-  double s = std::chrono::duration<double>(clock::now() - start).count();
-  std::fprintf(stderr, "\r%s: %s... done in %.1f s\n", info_.name, phase_, s);
+  const std::string text = line(Clock::now(), true);
+  (void)!::write(view_.fd, text.data(), text.size());
 }
 
 }  // namespace tk

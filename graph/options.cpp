@@ -94,6 +94,7 @@ const Args::Value& Args::at(std::string_view name, int kind) const {
 }
 
 bool Args::given(std::string_view name) const { return at(name, -1).given; }
+bool Args::has(std::string_view name) const { return info && find_option(*info, name) >= 0; }
 int64_t Args::integer(std::string_view name) const { return at(name, Option::kInt).i; }
 double Args::real(std::string_view name) const { return at(name, Option::kReal).r; }
 const std::string& Args::text(std::string_view name) const {

@@ -79,6 +79,9 @@ struct Args {
   // error and aborts). Without a default, integer() and real() of an option
   // that was not given are 0 and text() is "": ask given() first.
   bool given(std::string_view name) const;
+  // Whether the table has an option of that name, for code shared by
+  // programs whose tables differ.
+  bool has(std::string_view name) const;
   bool flag(std::string_view name) const { return given(name); }
   int64_t integer(std::string_view name) const;
   double real(std::string_view name) const;

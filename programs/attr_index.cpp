@@ -12,6 +12,7 @@
 
 static const tk::Option kOptions[] = {
     tk::kMaxMemoryOption,
+    tk::kQuietOption,
     {.kind = tk::Option::kText,
      .name = "image",
      .value = "IMAGE",
@@ -41,36 +42,36 @@ static constexpr int32_t kKeywordLimit = tk::kIndexKeywordLimit;
 
 // The loaders print nothing; the program's console lines are printed here
 // from what they found, in the order of the loads.
-static void load_index(const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
+static void load_index(const tk::Args& args, const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
   tk::IndexFound found;
-  tk::step(kInfo, "loading the structure index", [&] { return tk::Readin_index(path, gs, found, limit); });
+  tk::step(args, "loading the structure index", [&] { return tk::Readin_index(path, gs, found, limit); });
   std::puts(found.complete() ? "Completed Index." : "****Index_ERROR.****");
 }
 
-static void load_keywords(const std::string& path, const tk::GraphStore& gs, tk::KeywordStore& ks) {
+static void load_keywords(const tk::Args& args, const std::string& path, const tk::GraphStore& gs, tk::KeywordStore& ks) {
   tk::KeywordsFound found;
-  tk::Status st = tk::attempt(kInfo, "loading the keywords",
+  tk::Status st = tk::attempt(args, "loading the keywords",
                               [&] { return tk::Readin_keyword(path, gs, kKeywordLimit, ks, found); });
   if (found.out_of_bound) std::puts("Y out of bound.");
   tk::check(kInfo, st);
 }
 
 // With an image to write, the table is kept from the construction for it.
-static void construct(tk::GraphStore& gs, const tk::KeywordStore& ks, tk::OutFile& out, tk::OutFile* image) {
+static void construct(const tk::Args& args, tk::GraphStore& gs, const tk::KeywordStore& ks, tk::OutFile& out, tk::OutFile* image) {
   if (!image) {
-    tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out); });
+    tk::step(args, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out); });
     return;
   }
   tk::AttrTruss at;
-  tk::step(kInfo, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out, at); });
-  tk::step(kInfo, "writing the image", [&] { return tk::Write_attr_image(gs, at, ks.kwn, *image); });
+  tk::step(args, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out, at); });
+  tk::step(args, "writing the image", [&] { return tk::Write_attr_image(gs, at, ks.kwn, *image); });
 }
 
 // Reads the index just written back, as the query program will.
-static void read_back(const std::string& path, const tk::GraphStore& gs) {
+static void read_back(const tk::Args& args, const std::string& path, const tk::GraphStore& gs) {
   tk::AttrTruss attr_truss;
   tk::AttrIndexFound found;
-  tk::Status st = tk::attempt(kInfo, "reading the attribute index back",
+  tk::Status st = tk::attempt(args, "reading the attribute index back",
                               [&] { return tk::Read_AttrIndex(path, gs, attr_truss, found); });
   for (int64_t i = 0; i < found.skipped; ++i) std::puts("Non Existing Attribute Edges.");
   tk::check(kInfo, st);
@@ -89,14 +90,14 @@ int main(int argc, char** argv) {
   tk::check(kInfo, attr_index.open(args[2]));
   if (args.given("image")) tk::check(kInfo, image.open(image_path));
   tk::GraphStore gs;
-  load_index(args[0], gs, limit);
+  load_index(args, args[0], gs, limit);
   tk::KeywordStore ks;
-  load_keywords(args[1], gs, ks);
+  load_keywords(args, args[1], gs, ks);
   std::clock_t t0 = std::clock();
-  construct(gs, ks, attr_index, args.given("image") ? &image : nullptr);
+  construct(args, gs, ks, attr_index, args.given("image") ? &image : nullptr);
   ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text
   // A FIFO, a device or standard output cannot be read back.
-  if (attr_index.regular()) read_back(args[2], gs);
+  if (attr_index.regular()) read_back(args, args[2], gs);
   std::printf("Finish: Attribute-Index-Construction.\nRunning Time=%s s\n",
               tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;

@@ -16,6 +16,7 @@
 
 static const tk::Option kOptions[] = {
     tk::kMaxMemoryOption,
+    tk::kQuietOption,
     {.kind = tk::Option::kText,
      .name = "json",
      .value = "FILE",
@@ -51,10 +52,10 @@ static constexpr int32_t kKeywordLimit = tk::kQueryKeywordLimit;
 
 // The loaders print nothing; the program's console lines are printed here
 // from what they found, in the order of the loads.
-static void load_index(const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
+static void load_index(const tk::Args& args, const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
   tk::IndexFound found;
   tk::Status st =
-      tk::attempt(kInfo, "loading the structure index", [&] { return tk::Readin_index(path, gs, found, limit); });
+      tk::attempt(args, "loading the structure index", [&] { return tk::Readin_index(path, gs, found, limit); });
   if (found.header) std::printf("n=%d m=%d \n", found.maxid, static_cast<int>(found.header_edges));
   tk::check(kInfo, st);
   // The answering's tables per vertex come on top of the graph's.
@@ -62,10 +63,10 @@ static void load_index(const std::string& path, tk::GraphStore& gs, tk::MemoryLi
   if (found.complete()) std::puts("Finish: Load Index.");
 }
 
-static void load_keywords(const std::string& path, const tk::GraphStore& gs, tk::KeywordStore& ks) {
+static void load_keywords(const tk::Args& args, const std::string& path, const tk::GraphStore& gs, tk::KeywordStore& ks) {
   tk::KeywordsFound found;
   tk::Status st =
-      tk::attempt(kInfo, "loading the keywords", [&] { return tk::Readin_keyword(path, gs, kKeywordLimit, ks, found); });
+      tk::attempt(args, "loading the keywords", [&] { return tk::Readin_keyword(path, gs, kKeywordLimit, ks, found); });
   if (found.read) std::printf("Maximum Keyword ID: %d.\n", kKeywordLimit);
   tk::check(kInfo, st);
   std::puts("Finish: Load Keywords.");
@@ -73,9 +74,9 @@ static void load_keywords(const std::string& path, const tk::GraphStore& gs, tk:
 
 // Skipped items are not among the console lines on standard output; a
 // warning on standard error tells of an attribute index made for another graph.
-static void load_attr_index(const std::string& path, const tk::GraphStore& gs, tk::AttrTruss& at) {
+static void load_attr_index(const tk::Args& args, const std::string& path, const tk::GraphStore& gs, tk::AttrTruss& at) {
   tk::AttrIndexFound found;
-  tk::step(kInfo, "loading the attribute index", [&] { return tk::Read_AttrIndex(path, gs, at, found); });
+  tk::step(args, "loading the attribute index", [&] { return tk::Read_AttrIndex(path, gs, at, found); });
   if (found.skipped == 0) return;
   const bool one = found.skipped == 1;
   std::fprintf(stderr, "%s: warning: %s: %lld %s of the structure index, and %s skipped (made for another graph?)\n",
@@ -84,9 +85,9 @@ static void load_attr_index(const std::string& path, const tk::GraphStore& gs, t
                one ? "was" : "were");
 }
 
-static void load_queries(const std::string& path, std::vector<std::vector<int32_t>>& Q,
+static void load_queries(const tk::Args& args, const std::string& path, std::vector<std::vector<int32_t>>& Q,
                          std::vector<std::vector<int32_t>>& W, tk::MemoryLimit limit) {
-  tk::step(kInfo, "loading the queries", [&] { return tk::Readin_query(path, Q, W); });
+  tk::step(args, "loading the queries", [&] { return tk::Readin_query(path, Q, W); });
   tk::check(kInfo, tk::guard_query_tables(path, Q, limit));
   std::puts("Finish: Load Queries.");
 }
@@ -112,12 +113,12 @@ static void open_json(const tk::Args& args, tk::Method method, JsonOutput& out) 
   tk::check(kInfo, out.file.open(args.text("json")));
   tk::AnswerNames names;
   if (args.given("vertex-names")) {
-    tk::step(kInfo, "loading the vertex names",
+    tk::step(args, "loading the vertex names",
              [&] { return tk::Read_names(args.text("vertex-names"), out.vertex_names); });
     names.vertices = &out.vertex_names;
   }
   if (args.given("keyword-names")) {
-    tk::step(kInfo, "loading the keyword names",
+    tk::step(args, "loading the keyword names",
              [&] { return tk::Read_names(args.text("keyword-names"), out.keyword_names); });
     names.keywords = &out.keyword_names;
   }
@@ -139,19 +140,27 @@ int main(int argc, char** argv) {
   open_json(args, method, json);
 
   tk::GraphStore gs;
-  load_index(args[0], gs, limit);
+  load_index(args, args[0], gs, limit);
   tk::KeywordStore ks;
-  load_keywords(args[1], gs, ks);
+  load_keywords(args, args[1], gs, ks);
   tk::AttrTruss attr_truss;
-  load_attr_index(args[6], gs, attr_truss);
+  load_attr_index(args, args[6], gs, attr_truss);
   std::vector<std::vector<int32_t>> Q, W;
-  load_queries(args[2], Q, W, limit);
+  load_queries(args, args[2], Q, W, limit);
 
   tk::QueryState qs(gs, ks, attr_truss);
   std::clock_t t0 = std::clock();
-  tk::step(kInfo, "answering the queries",
-           [&] { return tk::Keyword_Answer(qs, Q, W, method, stats, community, json.observe,
-                                           json.observe ? &json.file : nullptr); });
+  {
+    // The progress line counts the queries as they are answered.
+    tk::Progress progress(kInfo, "answering the queries", tk::progress_view(args),
+                          {static_cast<int64_t>(Q.size()), "queries", "query"});
+    const tk::AnswerObserver observe = [&](const tk::QueryState& state, const tk::AnsweredQuery& answered) {
+      if (json.observe) json.observe(state, answered);
+      progress.item_done();
+    };
+    tk::check(kInfo, tk::Keyword_Answer(qs, Q, W, method, stats, community, observe,
+                                        json.observe ? &json.file : nullptr));
+  }
   std::printf("\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }

@@ -13,6 +13,7 @@
 
 static const tk::Option kOptions[] = {
     tk::kMaxMemoryOption,
+    tk::kQuietOption,
     {.kind = tk::Option::kText,
      .name = "image",
      .value = "IMAGE",
@@ -53,14 +54,14 @@ int main(int argc, char** argv) {
   tk::check(kInfo, index.open(args[1]));
   if (args.given("image")) tk::check(kInfo, image.open(image_path));
   tk::GraphStore gs;
-  tk::step(kInfo, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs, limit); });
+  tk::step(args, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs, limit); });
   std::clock_t t0 = std::clock();
-  tk::step(kInfo, "truss decomposition", [&] {
+  tk::step(args, "truss decomposition", [&] {
     tk::truss_decompostion(gs);
     return tk::Status{};
   });
-  tk::step(kInfo, "writing the structure index", [&] { return tk::Index_Output(gs, index); });
-  if (args.given("image")) tk::step(kInfo, "writing the image", [&] { return write_image(gs, image); });
+  tk::step(args, "writing the structure index", [&] { return tk::Index_Output(gs, index); });
+  if (args.given("image")) tk::step(args, "writing the image", [&] { return write_image(gs, image); });
   std::printf("Finish: Structure-Index-Construction.\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }

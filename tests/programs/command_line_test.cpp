@@ -43,5 +43,33 @@ TEST(ProgramCommandLines, ExtraArgumentsAndUnknownOptions) {
   }
 }
 
+// --quiet is accepted anywhere by every program, listed by --help, and
+// changes no output (progress lines appear only on a terminal anyway).
+TEST(ProgramCommandLines, QuietChangesNoOutput) {
+  TempDir dir;
+  write_text(dir.file("edges"), "0 1\n1 2\n0 2\n2 3\n1 3\n");
+  write_text(dir.file("keywords"), "3\n0 1 5\n1 1 5\n2 1 5\n");
+  write_text(dir.file("queries"), "1\n1 1\n0\n5\n");
+  for (const char* program : {"struct_index", "attr_index", "attr_query"}) {
+    const RunResult help = run_program(program, {"--help"});
+    EXPECT_NE(help.out.find("--quiet"), std::string::npos) << program;
+  }
+  for (const char* suffix : {"", ".q"}) {
+    const std::string s = suffix;
+    auto with = [&](std::vector<std::string> args) {
+      if (!s.empty()) args.insert(args.begin() + 1, "--quiet");
+      return args;
+    };
+    const std::string idx = dir.file("idx" + s), aidx = dir.file("aidx" + s);
+    ASSERT_EQ(run_program("struct_index", with({dir.file("edges"), idx})).status, 0);
+    ASSERT_EQ(run_program("attr_index", with({idx, dir.file("keywords"), aidx})).status, 0);
+    const RunResult r = run_program("attr_query", with({idx, dir.file("keywords"), dir.file("queries"),
+                                                        dir.file("stats" + s), "bulk", dir.file("comm" + s), aidx}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+  for (const char* f : {"idx", "aidx", "comm"}) EXPECT_EQ(read_text(dir.file(f)), read_text(dir.file(std::string(f) + ".q"))) << f;
+}
+
 }  // namespace
 }  // namespace tk::test
