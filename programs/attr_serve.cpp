@@ -24,8 +24,9 @@ static const tk::ProgramInfo kInfo{
     3, tk::serve_option_table()};
 
 int main(int argc, char** argv) {
-  const tk::ServeOptions opt = tk::serve_options(tk::parse_command_line(kInfo, argc, argv));
+  const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  const tk::ServeOptions opt = tk::serve_options(args);
   tk::ServeData data;
-  tk::step(kInfo, "loading", [&] { return tk::load_serve_data(opt, data); });
+  tk::step(args, "loading", [&] { return tk::load_serve_data(opt, data); });
   return tk::serve(data, opt, kInfo);
 }

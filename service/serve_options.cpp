@@ -1,5 +1,7 @@
 #include "service/serve_options.hpp"
 
+#include "graph/cli.hpp"
+
 namespace tk {
 
 namespace {
@@ -38,6 +40,7 @@ const Option kServeOptions[] = {
      .value = "FILE",
      .help = "\"id<TAB>name\" lines naming vertices (the last field is the name; # comments)"},
     {.kind = Option::kText, .name = "keyword-names", .value = "FILE", .help = "the same for keywords"},
+    kQuietOption,
 };
 
 }  // namespace

@@ -30,8 +30,13 @@ TEST(ProgramCommandLines, ExtraArgumentsAndUnknownOptions) {
       {"attr_query", {e, e, e, out, "bulk", out, e, "--no-such-option=2"}, "unknown option '--no-such-option'"},
       {"attr_query", {e, e, "--fast", e, out, "bulk", out, e}, "unknown option '--fast'"},
       {"attr_query", {e, e, e, out, "fastest", out, e}, "unknown METHOD 'fastest'"},
+      {"attr_serve", {e, e, e, "extra"}, "unexpected argument 'extra'"},
+      {"attr_serve", {"--bogus", e, e, e}, "unknown option '--bogus'"},
+      {"attr_serve", {e, e, "-p", e}, "unknown option '-p'"},
   };
   for (const Case& c : cases) {
+    // The service is built only where its HTTP library is installed.
+    if (!std::filesystem::exists(std::string(TK_BIN_DIR) + "/" + c.program)) continue;
     std::string what = c.program;
     for (const std::string& a : c.args) what += " " + a;
     const RunResult r = run_program(c.program, c.args);
@@ -50,7 +55,8 @@ TEST(ProgramCommandLines, QuietChangesNoOutput) {
   write_text(dir.file("edges"), "0 1\n1 2\n0 2\n2 3\n1 3\n");
   write_text(dir.file("keywords"), "3\n0 1 5\n1 1 5\n2 1 5\n");
   write_text(dir.file("queries"), "1\n1 1\n0\n5\n");
-  for (const char* program : {"struct_index", "attr_index", "attr_query"}) {
+  for (const char* program : {"struct_index", "attr_index", "attr_query", "attr_serve"}) {
+    if (!std::filesystem::exists(std::string(TK_BIN_DIR) + "/" + program)) continue;
     const RunResult help = run_program(program, {"--help"});
     EXPECT_NE(help.out.find("--quiet"), std::string::npos) << program;
   }
