@@ -25,6 +25,9 @@ struct SteinerWork {
   std::vector<int32_t> order;           // reached vertices, ascending
   std::vector<weigthed_edge> accepted;  // records a Kruskal pass accepted
   std::vector<int32_t> prune;           // leaf queue of the pruning
+  // Per pair of query positions (a * q + b), the joining edge recorded with
+  // the pair's distance this query, -1 before one is.
+  std::vector<int32_t> join_edge;
 };
 
 }  // namespace tk

@@ -45,6 +45,7 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
   ensure_pair_tables(qs, Q.size());
   if (q == 1) add_vertex(qs, Q[0]);
   SteinerWork& w = qs.steiner;
+  w.join_edge.assign(static_cast<size_t>(q) * static_cast<size_t>(q), -1);
   for (int32_t i = 0; i < q; ++i) {
     const int32_t v = Q[i];
     w.queue.push_back(v);
@@ -61,21 +62,29 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
 }
 
 void steiner_offer(QueryState& qs, int32_t x, int32_t y, int32_t e, double d) {
-  const SteinerWork& w = qs.steiner;
+  SteinerWork& w = qs.steiner;
   const int32_t a = w.cluster[x], b = w.cluster[y];
   // Inside one cluster the recorded distance is 0 and d is at least 1.
   if (a == b) return;
+  const size_t q = qs.qclu.size();
+  int32_t& joined = w.join_edge[static_cast<size_t>(a) * q + b];
   double& cur = qs.dist_at(a, b);
   if (d < cur) {
     cur = d;
     qs.dist_at(b, a) = d;
     qs.dcen_at(a, b) = x;
     qs.dcen_at(b, a) = y;
+    joined = e;
+    w.join_edge[static_cast<size_t>(b) * q + a] = e;
   } else if (std::fabs(d - cur) < 1e-6) {
-    const int32_t old = find_edge(qs.gs, qs.dcen_at(a, b), qs.dcen_at(b, a));
+    // The edge recorded with the distance, or, for a distance this query
+    // never recorded, whatever edge joins the pair's leftover entries.
+    const int32_t old = joined >= 0 ? joined : find_edge(qs.gs, qs.dcen_at(a, b), qs.dcen_at(b, a));
     if (old < 0 || qs.gs.truss[old] < qs.gs.truss[e]) {
       qs.dcen_at(a, b) = x;
       qs.dcen_at(b, a) = y;
+      joined = e;
+      w.join_edge[static_cast<size_t>(b) * q + a] = e;
     }
   }
 }

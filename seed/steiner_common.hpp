@@ -42,19 +42,23 @@ void steiner_search(QueryState& qs, Candidate candidate) {
     const int32_t u = w.queue[head];
     w.taken[u] = 1;
     const bool u_query = qs.qset.contains(u);
+    // The value is priced only where it can count: at a vertex reached for
+    // the first time, or at one the next level may still re-parent.
     for (const endpoint& x : adj(qs.gs, u)) {
-      const int32_t c = candidate(u, u_query, x.eid);
       const int32_t v = x.u;
       if (w.cluster[v] < 0) {
         w.queue.push_back(v);
         w.depth[v] = w.depth[u] + 1;
         w.cluster[v] = w.cluster[u];
         w.parent[v] = u;
-        w.path[v] = c;
-      } else if (!w.taken[v] && !qs.qset.contains(v) && w.depth[v] == w.depth[u] + 1 && w.path[v] < c) {
-        w.parent[v] = u;
-        w.cluster[v] = w.cluster[u];
-        w.path[v] = c;
+        w.path[v] = candidate(u, u_query, x.eid);
+      } else if (!w.taken[v] && w.depth[v] == w.depth[u] + 1 && !qs.qset.contains(v)) {
+        const int32_t c = candidate(u, u_query, x.eid);
+        if (w.path[v] < c) {
+          w.parent[v] = u;
+          w.cluster[v] = w.cluster[u];
+          w.path[v] = c;
+        }
       }
     }
   }
@@ -70,14 +74,26 @@ void steiner_offer(QueryState& qs, int32_t x, int32_t y, int32_t e, double d);
 template <class Distance>
 void steiner_scan(QueryState& qs, Distance distance) {
   SteinerWork& w = qs.steiner;
-  w.order.assign(w.queue.begin(), w.queue.end());
-  std::sort(w.order.begin(), w.order.end());
-  w.order.erase(std::unique(w.order.begin(), w.order.end()), w.order.end());
+  // The reached vertices ascending: by a sort when they are few, by one
+  // pass over the cluster table when they are a good part of the graph.
+  const size_t n = w.cluster.size();
+  if (w.queue.size() > n / 8) {
+    w.order.clear();
+    for (size_t v = 0; v < n; ++v)
+      if (w.cluster[v] >= 0) w.order.push_back(static_cast<int32_t>(v));
+  } else {
+    w.order.assign(w.queue.begin(), w.queue.end());
+    std::sort(w.order.begin(), w.order.end());
+    w.order.erase(std::unique(w.order.begin(), w.order.end()), w.order.end());
+  }
   for (int32_t x : w.order) {
     const bool x_query = qs.qset.contains(x);
+    const int32_t cx = w.cluster[x];
     for (const endpoint& p : adj(qs.gs, x)) {
       const int32_t y = p.u;
-      if (w.cluster[y] < 0 || !(x < y)) continue;
+      // An edge inside one cluster joins nothing: it is not priced.
+      const int32_t cy = w.cluster[y];
+      if (cy < 0 || cy == cx || !(x < y)) continue;
       const double d = distance(x, x_query, y, qs.qset.contains(y), p.eid);
       steiner_offer(qs, x, y, p.eid, d);
     }
