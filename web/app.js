@@ -107,8 +107,10 @@ function draw(answer) {
     x0 = Math.min(x0, x[i]); x1 = Math.max(x1, x[i]);
     y0 = Math.min(y0, y[i]); y1 = Math.max(y1, y[i]);
   }
-  const sx = (v) => pad + ((v - x0) / (x1 - x0 || 1)) * (W - 2 * pad);
-  const sy = (v) => pad + ((v - y0) / (y1 - y0 || 1)) * (H - 2 * pad);
+  // Room at the sides and below for the names written under vertices.
+  const named = answer.vertex_names && n <= 40, px = named ? 60 : pad;
+  const sx = (v) => px + ((v - x0) / (x1 - x0 || 1)) * (W - 2 * px);
+  const sy = (v) => pad + ((v - y0) / (y1 - y0 || 1)) * (H - 2 * pad - (named ? 12 : 0));
   const svg = el('svg', { class: 'community', viewBox: `0 0 ${W} ${H}`, role: 'img' });
   el('title', {}, svg).textContent = `${n} vertices, ${answer.edges.length} edges`;
   let tmin = Infinity, tmax = 0;
@@ -143,6 +145,10 @@ function draw(answer) {
       el('text', { class: 'label', x: sx(x[i]), y: sy(y[i]), fill: s >= 3 ? '#fff' : '#000' }, vertexLayer)
         .textContent = String(v);
     }
+    // Names of a small community are written under their vertices.
+    if (name && named) {
+      el('text', { class: 'label name', x: sx(x[i]), y: sy(y[i]) + r + 7 }, vertexLayer).textContent = name;
+    }
   }
   return svg;
 }
@@ -159,6 +165,21 @@ function legend(answer) {
     if (seen.has(s)) continue;
     seen.add(s);
     add(`<span class="swatch" style="background:${FILL[s]}"></span> ${c}`);
+  }
+  // One sample line per trussness step in use, as community_dot's legend.
+  const levels = [...new Set(answer.edges.map((e) => e[2]))].sort((a, b) => a - b);
+  if (levels.length > 0) {
+    const tmin = levels[0], tmax = levels[levels.length - 1];
+    add('&middot; edge trussness:');
+    let last = -1;
+    for (const t of levels) {
+      const step = tmax > tmin ? Math.floor(((t - tmin) * 4) / (tmax - tmin)) : 2;
+      if (step === last && t !== tmax) continue;
+      last = step;
+      const width = tmax > tmin ? 0.6 + ((t - tmin) * 3) / (tmax - tmin) : 1.5;
+      add(`<svg width="22" height="8"><line x1="1" y1="4" x2="21" y2="4" stroke="${STROKE[step]}" ` +
+          `stroke-width="${width.toFixed(1)}"/></svg> ${t}`);
+    }
   }
   const names = answer.query.keyword_names || [];
   const list = answer.query.keywords.map((k, i) => (names[i] ? `${names[i]} (${k})` : String(k)));

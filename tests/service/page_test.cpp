@@ -167,13 +167,14 @@ TEST(Page, DrawsTheAnswersOfAQuery) {
   b.command("POST", "/element/" + b.element("#keywords") + "/value", {{"text", keywords}});
   b.script("document.getElementById('compare').value = 'basic';");
   b.command("POST", "/element/" + b.element("#search") + "/click");
-  ASSERT_EQ(b.wait_for("return document.querySelectorAll('section.answer svg').length === 2;"), true)
+  ASSERT_EQ(b.wait_for("return document.querySelectorAll('section.answer svg.community').length === 2;"), true)
       << b.script("return document.getElementById('status').textContent;");
 
   const json drawn = b.script(
       "return Array.from(document.querySelectorAll('section.answer')).map((s) => ({"
-      "method: s.dataset.method, vertices: s.querySelectorAll('circle.vertex').length,"
-      "query: s.querySelectorAll('circle.vertex.query').length, edges: s.querySelectorAll('line.edge').length,"
+      "method: s.dataset.method, vertices: s.querySelectorAll('svg.community circle.vertex').length,"
+      "query: s.querySelectorAll('svg.community circle.vertex.query').length,"
+      "edges: s.querySelectorAll('svg.community line.edge').length,"
       "download: s.querySelector('a.download').getAttribute('download')}));");
   ASSERT_EQ(drawn.size(), 2u) << drawn;
   auto cli = server.client();
