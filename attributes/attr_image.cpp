@@ -55,8 +55,8 @@ void listed_pairs(std::string_view text, const std::string& name, std::vector<ed
 Status Write_attr_image(const GraphStore& gs, const AttrTruss& at, int64_t largest_keyword, const std::string& path) {
   OutFile out;
   Status st = out.open(path);
-  if (!st.ok()) return st;
-  return Write_attr_image(gs, at, largest_keyword, out);
+  if (st = Write_attr_image(gs, at, largest_keyword, out); !st.ok()) return st;
+  return out.commit();
 }
 
 Status Write_attr_image(const GraphStore& gs, const AttrTruss& at, int64_t largest_keyword, OutFile& out) {

@@ -18,7 +18,9 @@ namespace tk {
 // Writes the image of `at`, the trussness table of the edges of `gs`, with
 // the header value `largest_keyword`.
 Status Write_attr_image(const GraphStore& gs, const AttrTruss& at, int64_t largest_keyword, const std::string& path);
-// The same into an output opened before the work, which is committed.
+// The same into an output opened before the work, which is left finished
+// (complete and on disk under its temporary name) for the caller to commit
+// together with the run's other outputs.
 Status Write_attr_image(const GraphStore& gs, const AttrTruss& at, int64_t largest_keyword, OutFile& out);
 
 // Reads the attribute index text at `path` without the graph (every pair it

@@ -63,7 +63,7 @@ Status write_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTru
         for (uint32_t j = w.upoff[li]; j < w.upoff[li + 1]; ++j)
           at->items[at->off[find_edge(gs, w.verts[li], w.up[j].u)]++] = keyword_truss{x, w.up[j].eid};
   }
-  Status st = out.commit();
+  Status st = out.finish();
   if (!st.ok()) return st;
   if (at) {
     for (size_t e = at->off.size() - 1; e > 0; --e) at->off[e] = at->off[e - 1];
@@ -79,6 +79,7 @@ Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string
   OutFile out;
   Status st = out.open(path);
   if (st.ok()) st = write_index(gs, ks, out, &at);
+  if (st.ok()) st = out.commit();
   if (!st.ok()) at = AttrTruss{};
   return st;
 }
@@ -86,8 +87,8 @@ Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path) {
   OutFile out;
   Status st = out.open(path);
-  if (!st.ok()) return st;
-  return write_index(gs, ks, out, nullptr);
+  if (st = write_index(gs, ks, out, nullptr); !st.ok()) return st;
+  return out.commit();
 }
 
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out) {

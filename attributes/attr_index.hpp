@@ -20,7 +20,9 @@ Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string
 // The same without keeping the table, for a caller that reads the file back:
 // the results are then never held twice.
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path);
-// The same into an output opened before the work, which is committed.
+// The same into an output opened before the work, which is left finished
+// (complete and on disk under its temporary name) for the caller to commit
+// together with the run's other outputs.
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out);
 Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss& at);
 

@@ -80,8 +80,8 @@ Status load_text(const std::string& path, const char* what, FileBytes& text) {
 Status write_image(const std::string& path, ImageLayout lay, const std::vector<std::span<const char>>& data) {
   OutFile out;
   Status st = out.open(path);
-  if (!st.ok()) return st;
-  return write_image(out, std::move(lay), data);
+  if (st = write_image(out, std::move(lay), data); !st.ok()) return st;
+  return out.commit();
 }
 
 Status write_image(OutFile& out, ImageLayout lay, const std::vector<std::span<const char>>& data) {
@@ -103,7 +103,7 @@ Status write_image(OutFile& out, ImageLayout lay, const std::vector<std::span<co
     pos = lay.sections[i].offset + data[i].size();
   }
   out.put(std::string_view(zeros).substr(0, at - pos));
-  return out.commit();
+  return out.finish();
 }
 
 Status ImageReader::fail(const std::string& what) const {

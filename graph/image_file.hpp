@@ -68,7 +68,7 @@ struct ImageLayout {
 // Writes an image: `data[i]` holds the bytes of section i (count x record
 // size). The file appears under its name only when complete.
 Status write_image(const std::string& path, ImageLayout layout, const std::vector<std::span<const char>>& data);
-// The same into an output opened before the work, which is committed.
+// The same into an output opened before the work, left finished (not in place).
 Status write_image(OutFile& out, ImageLayout layout, const std::vector<std::span<const char>>& data);
 
 // An image read and checked as a container: the whole file mapped (or, when

@@ -52,8 +52,8 @@ Status check_tables(const ImageReader& rd, const GraphStore& gs, const IndexFoun
 Status Write_index_image(const GraphStore& gs, const IndexFound& found, const std::string& path) {
   OutFile out;
   Status st = out.open(path);
-  if (!st.ok()) return st;
-  return Write_index_image(gs, found, out);
+  if (st = Write_index_image(gs, found, out); !st.ok()) return st;
+  return out.commit();
 }
 
 Status Write_index_image(const GraphStore& gs, const IndexFound& found, OutFile& out) {

@@ -14,7 +14,9 @@ namespace tk {
 // Writes the image of `gs`, a store loaded by Readin_index (which `found`
 // describes), at `path`.
 Status Write_index_image(const GraphStore& gs, const IndexFound& found, const std::string& path);
-// The same into an output opened before the work, which is committed.
+// The same into an output opened before the work, which is left finished
+// (complete and on disk under its temporary name) for the caller to commit
+// together with the run's other outputs.
 Status Write_index_image(const GraphStore& gs, const IndexFound& found, OutFile& out);
 
 // The store and the report that Readin_index gives for the text Index_Output

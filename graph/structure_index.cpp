@@ -13,8 +13,8 @@ namespace tk {
 Status Index_Output(const GraphStore& gs, const std::string& path) {
   OutFile out;
   Status st = out.open(path);
-  if (!st.ok()) return st;
-  return Index_Output(gs, out);
+  if (st = Index_Output(gs, out); !st.ok()) return st;
+  return out.commit();
 }
 
 Status Index_Output(const GraphStore& gs, OutFile& out) {
@@ -31,7 +31,7 @@ Status Index_Output(const GraphStore& gs, OutFile& out) {
   for (int32_t v = 0; v < gs.n; ++v)
     if (gs.off[v] != gs.off[v + 1])
       put_adjacency_line(out, v, {gs.inde.data() + gs.off[v], gs.inde.data() + gs.off[v + 1]});
-  return out.commit();
+  return out.finish();
 }
 
 namespace {

@@ -12,7 +12,9 @@ namespace tk {
 // Writes the header "n-1 m dmax maxsup maxtruss" and one line per vertex with
 // edges: "v\t" then its `inde` entries from last to first as "u t\t", then "-1".
 Status Index_Output(const GraphStore& gs, const std::string& path);
-// The same into an output opened before the work, which is committed.
+// The same into an output opened before the work, which is left finished
+// (complete and on disk under its temporary name) for the caller to commit
+// together with the run's other outputs.
 Status Index_Output(const GraphStore& gs, OutFile& out);
 
 // What a load found, for the program to report: the header (once it has been

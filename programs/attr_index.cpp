@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
   load_keywords(args, args[1], gs, ks);
   std::clock_t t0 = std::clock();
   construct(args, gs, ks, attr_index, args.given("image") ? &image : nullptr);
+  tk::check(kInfo, args.given("image") ? tk::commit_together({&attr_index, &image}) : attr_index.commit());
   ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text
   // A FIFO, a device or standard output cannot be read back.
   if (attr_index.regular()) read_back(args, args[2], gs);

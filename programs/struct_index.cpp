@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   });
   tk::step(args, "writing the structure index", [&] { return tk::Index_Output(gs, index); });
   if (args.given("image")) tk::step(args, "writing the image", [&] { return write_image(gs, image); });
+  tk::check(kInfo, args.given("image") ? tk::commit_together({&index, &image}) : index.commit());
   std::printf("Finish: Structure-Index-Construction.\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }

@@ -213,20 +213,31 @@ TEST(OutputTargets, EachKindOfTargetKeepsWhatItIs) {
   }
 }
 
-// attr_query's two files are committed together: when the community file
-// cannot be written, the statistics file of an earlier run stays.
-TEST(OutputTargets, AFailedCommunityFileLeavesTheOlderStatistics) {
+// The outputs of one run are committed together: when one of them cannot be
+// written, the older files of the others stay as they were.
+TEST(OutputTargets, AFailedOutputLeavesTheOlderOthers) {
   TempDir dir;
   const std::string ex = std::string(TK_SOURCE_DIR) + "/examples/";
   ASSERT_EQ(run_program("struct_index", {ex + "edges.txt", dir.file("idx")}).status, 0);
   ASSERT_EQ(run_program("attr_index", {dir.file("idx"), ex + "keywords.txt", dir.file("attr")}).status, 0);
-  write_text(dir.file("stats"), "older statistics\n");
-  RunResult r = run_program("attr_query", {dir.file("idx"), ex + "keywords.txt", ex + "queries.txt", dir.file("stats"),
-                                           "bulk", "/dev/full", dir.file("attr")});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("/dev/full: cannot write"), std::string::npos) << r.err;
-  EXPECT_EQ(read_text(dir.file("stats")), "older statistics\n");
-  EXPECT_EQ(files_besides(dir.path, {"idx", "attr", "stats"}), std::vector<std::string>{});
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"attr_query", {dir.file("idx"), ex + "keywords.txt", ex + "queries.txt", dir.file("older"), "bulk", "/dev/full",
+                      dir.file("attr")}},
+      {"struct_index", {ex + "edges.txt", dir.file("older"), "--image", "/dev/full"}},
+      {"attr_index", {dir.file("idx"), ex + "keywords.txt", dir.file("older"), "--image", "/dev/full"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    write_text(dir.file("older"), "older output\n");
+    RunResult r = run_program(c.program, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/dev/full: cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(read_text(dir.file("older")), "older output\n");
+    EXPECT_EQ(files_besides(dir.path, {"idx", "attr", "older"}), std::vector<std::string>{});
+  }
 }
 
 // "-" reads standard input and writes standard output.
