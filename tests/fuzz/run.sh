@@ -6,8 +6,10 @@
 #
 #   tests/fuzz/run.sh [--seconds S] [--parallel] [--keep-going] [--build DIR] [READER...]
 #
-# READER is edge_list, structure_index, keyword_file, attr_index or
-# query_file (all by default). --parallel runs the readers at once, niced.
+# READER is edge_list, structure_index, keyword_file, attr_index,
+# query_file, structure_index_file or attr_index_file (all by default; the
+# last two open a file as the programs do: an image, a text, compressed).
+# --parallel runs the readers at once, niced.
 # --keep-going restarts a reader after a finding until its time is spent (a
 # long run). Prints the executions and findings of each reader; exits 1 when
 # any reader failed, with the failing inputs under DIR/findings/READER/.
@@ -28,7 +30,7 @@ while [ $# -gt 0 ]; do
     *) readers+=("$1"); shift ;;
   esac
 done
-[ ${#readers[@]} -eq 0 ] && readers=(edge_list structure_index keyword_file attr_index query_file)
+[ ${#readers[@]} -eq 0 ] && readers=(edge_list structure_index keyword_file attr_index query_file structure_index_file attr_index_file)
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 
@@ -43,18 +45,26 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPI
   -DTK_FUZZ=ON -DTK_TESTS=OFF >/dev/null
 targets=()
 for r in "${readers[@]}"; do targets+=("fuzz_$r"); done
-cmake --build "$build" -j "$jobs" --target "${targets[@]}" struct_index attr_index >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" struct_index attr_index index_image >/dev/null
 
 # Seeds: the example's files and the indexes the pipeline makes from them.
 seeds="$build/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds"/{edge_list,structure_index,keyword_file,attr_index,query_file}
+mkdir -p "$seeds"/{edge_list,structure_index,keyword_file,attr_index,query_file,structure_index_file,attr_index_file}
 cp "$root/examples/edges.txt" "$seeds/edge_list/"
 cp "$root/examples/keywords.txt" "$seeds/keyword_file/"
 cp "$root/examples/queries.txt" "$seeds/query_file/"
 ASAN_OPTIONS=detect_leaks=0 "$build/struct_index" "$root/examples/edges.txt" "$seeds/structure_index/example.idx" >/dev/null
 ASAN_OPTIONS=detect_leaks=0 "$build/attr_index" "$seeds/structure_index/example.idx" "$root/examples/keywords.txt" \
   "$seeds/attr_index/example.attr" >/dev/null
+# The file loaders: the text, its image, and both compressed.
+for r in structure_index attr_index; do
+  cp "$seeds/$r"/* "$seeds/${r}_file/"
+  for f in "$seeds/${r}_file"/*; do
+    ASAN_OPTIONS=detect_leaks=0 "$build/index_image" "$f" "$f.img" >/dev/null
+  done
+  for f in "$seeds/${r}_file"/*; do gzip -9 -k -n "$f"; done
+done
 
 # Each reader's log is DIR/fuzz_READER.log (one section per start); its
 # totals go to DIR/fuzz_READER.sum: executions, findings, seconds.
@@ -63,12 +73,13 @@ run_one() {
   mkdir -p "$work" "$found"
   local kept=()
   [ -d "$root/tests/fuzz/corpus/$r" ] && kept=("$root/tests/fuzz/corpus/$r")
-  local start=$SECONDS left=$seconds execs=0 findings=0 rc=0
+  local start=$SECONDS left=$seconds execs=0 findings=0 rc=0 max_len=65536
+  case $r in *_file) max_len=262144 ;; esac  # a whole image of the example
   : >"$build/fuzz_$r.log"
   while [ "$left" -gt 0 ]; do
     # -jobs=1 would fork a worker that logs to a file; one process reports here.
     local one=0
-    nice -n 10 "$build/tests/fuzz/fuzz_$r" -max_total_time="$left" -timeout=20 -rss_limit_mb=2048 -max_len=65536 \
+    nice -n 10 "$build/tests/fuzz/fuzz_$r" -max_total_time="$left" -timeout=20 -rss_limit_mb=2048 -max_len=$max_len \
       -print_final_stats=1 -artifact_prefix="$found/" "$work" "$seeds/$r" "${kept[@]}" >"$build/fuzz_$r.one" 2>&1 || one=$?
     cat "$build/fuzz_$r.one" >>"$build/fuzz_$r.log"
     local n
