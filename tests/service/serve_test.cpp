@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <set>
 #include <thread>
 
@@ -256,6 +258,106 @@ TEST(ServeOptions, AFailedSeedIsAnEmptyCommunityWithAWarning) {
   ASSERT_TRUE(res);
   EXPECT_EQ(json::parse(res->body)["vertices"], json::array({0, 1, 2}));
   EXPECT_EQ(s.stop(SIGTERM), 0);
+  EXPECT_EQ(s.err(), "");
+}
+
+// A dense graph whose query takes long enough to be caught while under way:
+// 300 vertices, nine in ten of their pairs joined, five keywords.
+struct SlowWorld {
+  TempDir dir;
+  std::string index = dir.file("idx"), keywords = dir.file("kw"), attr = dir.file("attr");
+  std::vector<int32_t> community;
+  std::string body = query_body({1, 2}, {1, 2}, "bulk");
+
+  SlowWorld() {
+    std::mt19937 random(7);
+    std::string edges, kw = "300\n";
+    for (int a = 0; a < 300; ++a)
+      for (int b = a + 1; b < 300; ++b)
+        if (random() % 10 != 0) edges += std::to_string(a) + " " + std::to_string(b) + "\n";
+    for (int v = 0; v < 300; ++v) {
+      std::string carried;
+      int count = 0;
+      for (int w = 1; w <= 5; ++w)
+        if (random() % 2) {
+          carried += ' ';
+          carried += std::to_string(w);
+          ++count;
+        }
+      kw += std::to_string(v) + " " + std::to_string(count) + carried + "\n";
+    }
+    write_text(dir.file("edges"), edges);
+    write_text(keywords, kw);
+    write_text(dir.file("q"), "1\n2 2\n1 2\n1 2\n");
+    EXPECT_EQ(run_program("struct_index", {dir.file("edges"), index}).status, 0);
+    EXPECT_EQ(run_program("attr_index", {index, keywords, attr}).status, 0);
+    const RunResult r = run_program("attr_query", {index, keywords, dir.file("q"), dir.file("stats"), "bulk",
+                                                   dir.file("comm"), attr});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::istringstream c(read_text(dir.file("comm")));
+    std::string count, head;
+    size_t size = 0;
+    c >> count >> head >> size;
+    community.resize(size);
+    for (auto& v : community) c >> v;
+  }
+  std::vector<std::string> files() const { return {index, keywords, attr}; }
+};
+
+// Waits until the server answers a query (at most about a minute).
+bool answering(const Served& s) {
+  auto cli = s.client();
+  for (int i = 0; i < 60000; ++i) {
+    if (auto res = cli.Get("/api/health"); res && json::parse(res->body)["busy"] == 1) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+TEST(ServeOptions, AFullQueueIsUnavailableAndAStopLetsTheAnswerUnderWayFinish) {
+  SlowWorld world;
+  ASSERT_GT(world.community.size(), 3u);
+  std::vector<std::string> args = world.files();
+  args.insert(args.end(), {"--threads", "1", "--queue", "0"});
+  Served s(args);
+  ASSERT_GT(s.port(), 0) << s.err();
+  struct Reply {
+    int status = -1;  // -1: no answer
+    std::string body;
+  };
+  auto ask = [&](Reply& into) {
+    if (auto res = s.client().Post("/api/query", world.body, "application/json")) into = {res->status, res->body};
+  };
+  auto community_of = [](const Reply& r) {
+    return r.status == 200 ? json::parse(r.body)["vertices"].get<std::vector<int32_t>>() : std::vector<int32_t>{};
+  };
+  // One worker, no queue: a second query while one is answered is refused.
+  // (Should the first end before the second comes, both are answered and
+  // the round is tried again.)
+  bool refused = false;
+  for (int round = 0; round < 10 && !refused; ++round) {
+    Reply first, second;
+    std::thread under_way(ask, std::ref(first));
+    ASSERT_TRUE(answering(s));
+    ask(second);
+    under_way.join();
+    EXPECT_EQ(community_of(first), world.community);
+    if (second.status == 503) {
+      refused = true;
+      EXPECT_EQ(json::parse(second.body)["error"],
+                "busy: all 1 workers answer and 0 requests wait; try again later");
+    } else {
+      EXPECT_EQ(community_of(second), world.community);
+    }
+  }
+  EXPECT_TRUE(refused);
+  // SIGTERM while a query is answered: the answer still comes, whole.
+  Reply last;
+  std::thread under_way(ask, std::ref(last));
+  ASSERT_TRUE(answering(s));
+  EXPECT_EQ(s.stop(SIGTERM), 0);
+  under_way.join();
+  EXPECT_EQ(community_of(last), world.community);
   EXPECT_EQ(s.err(), "");
 }
 
