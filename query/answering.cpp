@@ -8,6 +8,7 @@
 #include "attributes/keyword_store.hpp"
 #include "community/keyword_counts.hpp"
 #include "community/keyword_scoring.hpp"
+#include "query/answer_warnings.hpp"
 #include "query/refinement.hpp"
 #include "seed/steiner_trees.hpp"
 #include "seed/tree_expansion.hpp"
@@ -94,6 +95,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   const std::string why = unanswerable(qs, Q_in, W);
   if (!why.empty()) return failed_seed(qs, number, why);
   const std::vector<int32_t> Q = distinct_vertices(qs, Q_in, number);
+  for (const std::string& w : uncarried_keywords(qs.ks, W)) warn(qs, number, w);
   ensure_pair_tables(qs, Q.size());
 
   // Stage boundaries, for the benchmark's breakdown only.
@@ -151,6 +153,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   qs.end_t = static_cast<long>(std::clock());
   qs.total_t = static_cast<double>(qs.end_t - qs.start_t) / 1000000.0;
   ShowComunity(qs);
+  if (const std::string why = unrefined_answer(qs, Q, W); !why.empty()) warn(qs, number, why);
   return Answer::kAnswered;
 }
 

@@ -87,6 +87,7 @@ TEST(AttrQueryJson, EveryExampleAnswerAgreesWithTheResultFiles) {
       EXPECT_EQ(a, b);
     }
 
+    const std::vector<std::string> warnings = test::warnings_by_query(with.err, Q.size());
     const std::vector<std::vector<int32_t>> blocks = blocks_of(test::read_text(ex.dir.file("json.comm")));
     const std::vector<std::string> lines = lines_of(test::read_text(ex.dir.file("answers.jsonl")));
     ASSERT_EQ(lines.size(), Q.size());
@@ -107,7 +108,9 @@ TEST(AttrQueryJson, EveryExampleAnswerAgreesWithTheResultFiles) {
       EXPECT_EQ(a["keywords_carried"].size(), blocks[i].size());
       EXPECT_GE(a["score"].get<double>(), 0);
       EXPECT_GE(a["querydist"].get<int>(), 0);
-      EXPECT_FALSE(a.contains("warning"));
+      // The warnings printed about this query, and no other.
+      if (warnings[i].empty()) EXPECT_FALSE(a.contains("warning"));
+      else EXPECT_EQ(a.value("warning", ""), warnings[i]);
       const std::set<int32_t> members(blocks[i].begin(), blocks[i].end());
       std::set<std::pair<int32_t, int32_t>> seen;
       for (const json& e : a["edges"]) {

@@ -121,14 +121,15 @@ TEST(AttrQueryProgram, EachMethodEndToEnd) {
        "7\n#1 3\n0 1 2 \n#2 0\n\n#3 0\n\n#4 0\n\n#5 3\n0 1 2 \n#6 0\n\n#7 3\n0 1 2 \n",
        {2, 3, 4, 5, 6}},
       // Local: the clique is a 5-truss; its first batch breaks it, so it is
-      // reported whole. Vertex 5 alone peels to nothing at level 2.
+      // reported whole. Vertex 5 alone peels to nothing at level 2, an
+      // answer without its query vertex, which is warned of.
       {"local",
        "#1 8 0 T 0 \t 0 0 5 10 5\n"
        "#2 8 0 T 0 \t 0 0 0 0 2\n"
        "#5 8 0 T 0 \t 0 0 5 10 5\n"
        "#7 8 0 T 0 \t 0 0 5 10 5\n",
        "7\n#1 5\n0 1 2 3 4 \n#2 0\n\n#3 0\n\n#4 0\n\n#5 5\n0 1 2 3 4 \n#6 0\n\n#7 5\n0 1 2 3 4 \n",
-       {3, 4, 5, 6}},
+       {2, 3, 4, 5, 6}},
   };
   for (const Case& c : cases) {
     Pipeline p;

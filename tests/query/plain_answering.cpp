@@ -1732,6 +1732,125 @@ std::vector<int32_t> distinct_vertices(const std::vector<int32_t>& Q, int number
   return out;
 }
 
+// The warnings that explain an answer, checked by brute force: a keyword
+// that no vertex's list holds; an answer that is the refinement's start
+// because no step was kept, measured with map-based searches and triangles
+// counted by intersecting neighbour sets.
+void warn_uncarried_keywords(const QueryState& qs, const std::vector<int32_t>& W, int number) {
+  std::set<int32_t> seen;
+  for (int32_t w : W) {
+    if (!seen.insert(w).second) continue;
+    bool carried = false;
+    for (int32_t v = 0; v <= qs.gs.n && !carried; ++v)
+      for (int32_t k : kw_of(qs.ks, v))
+        if (k == w) carried = true;
+    if (!carried) warn(number, "keyword " + std::to_string(w) + " is carried by no vertex");
+  }
+}
+
+std::string hops_text(int32_t hops) { return hops == 1 ? "1 hop" : std::to_string(hops) + " hops"; }
+
+void warn_unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
+                           int number) {
+  if (qs.max_score != 0) return;
+  std::map<int32_t, std::set<int32_t>> adj;
+  std::set<std::pair<int32_t, int32_t>> edges;
+  for (int32_t e : qs.hset.ascending()) {
+    const edge_pair p = qs.gs.eg[e];
+    adj[p.first].insert(p.second);
+    adj[p.second].insert(p.first);
+    edges.insert({p.first, p.second});
+  }
+  auto hops = [&](int32_t s) {
+    std::map<int32_t, int32_t> dist{{s, 0}};
+    std::deque<int32_t> queue{s};
+    while (!queue.empty()) {
+      const int32_t u = queue.front();
+      queue.pop_front();
+      for (int32_t x : adj[u])
+        if (!dist.count(x)) {
+          dist[x] = dist[u] + 1;
+          queue.push_back(x);
+        }
+    }
+    return dist;
+  };
+  std::vector<std::string> broken;
+  std::vector<int32_t> missing;
+  for (int32_t q : Q)
+    if (!adj.count(q)) missing.push_back(q);
+  if (!missing.empty()) {
+    std::string text = missing.size() == 1 ? "lacks query vertex " : "lacks query vertices ";
+    for (size_t i = 0; i < missing.size(); ++i)
+      text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + std::to_string(missing[i]);
+    broken.push_back(text);
+  }
+  int64_t pair_hops = -1, far_hops = -1;
+  int32_t pair_a = 0, pair_b = 0, far_q = 0, far_v = 0;
+  for (size_t i = 0; i < Q.size(); ++i) {
+    if (!adj.count(Q[i])) continue;
+    std::map<int32_t, int32_t> dist = hops(Q[i]);
+    auto at = [&](int32_t v) -> int64_t { return dist.count(v) ? dist[v] : INT_MAX; };
+    for (size_t j = i + 1; j < Q.size(); ++j)
+      if (adj.count(Q[j]) && at(Q[j]) > pair_hops) {
+        pair_hops = at(Q[j]);
+        pair_a = Q[i];
+        pair_b = Q[j];
+      }
+    for (const auto& [v, list] : adj)
+      if (at(v) > far_hops) {
+        far_hops = at(v);
+        far_q = Q[i];
+        far_v = v;
+      }
+  }
+  const std::string bound = "breaks the distance bound of " + hops_text(qs.MAXDIST) + " (";
+  if (pair_hops > qs.MAXDIST) {
+    broken.push_back(bound + "query vertices " + std::to_string(pair_a) + " and " + std::to_string(pair_b) +
+                     (pair_hops == INT_MAX ? " are not connected in it)"
+                                           : " are " + hops_text(static_cast<int32_t>(pair_hops)) + " apart in it)"));
+  } else if (far_hops > qs.MAXDIST) {
+    broken.push_back(bound + "vertex " + std::to_string(far_v) +
+                     (far_hops == INT_MAX ? " is not connected to query vertex " + std::to_string(far_q) + " in it)"
+                                          : " is " + hops_text(static_cast<int32_t>(far_hops)) +
+                                                " from query vertex " + std::to_string(far_q) + " in it)"));
+  }
+  if (qs.kmax > 2 && !edges.empty()) {
+    int32_t fewest = INT_MAX;
+    std::pair<int32_t, int32_t> worst;
+    for (const auto& [a, b] : edges) {
+      int32_t t = 0;
+      for (int32_t x : adj[a]) t += static_cast<int32_t>(adj[b].count(x));
+      if (t < fewest) {
+        fewest = t;
+        worst = {a, b};
+      }
+    }
+    if (fewest < qs.kmax - 2)
+      broken.push_back("breaks its truss level " + std::to_string(qs.kmax) + " (the edge between " +
+                       std::to_string(worst.first) + " and " + std::to_string(worst.second) + " lies in " +
+                       std::to_string(fewest) + (fewest == 1 ? " triangle" : " triangles") +
+                       " of it, fewer than k-2 = " + std::to_string(qs.kmax - 2) + ")");
+  }
+  std::string out = "the refinement kept no step, so the answer is the community it started from";
+  if (!broken.empty()) {
+    out += ", which";
+    for (size_t i = 0; i < broken.size(); ++i) out += (i == 0 ? " " : " and ") + broken[i];
+    warn(number, out);
+    return;
+  }
+  if (W.empty()) {
+    warn(number, out + ": the query has no keyword to score it by");
+    return;
+  }
+  bool carried = false;
+  for (const auto& [v, list] : adj)
+    for (int32_t k : kw_of(qs.ks, v))
+      for (int32_t w : W)
+        if (k == w) carried = true;
+  if (!carried) warn(number, out + ": none of its vertices carries a query keyword, so no step scored above 0");
+}
+
 Answer failed_seed(QueryState& qs, int number, const std::string& why) {
   warn(number, why + "; answered as a failed seed");
   qs.hset.clear();
@@ -1760,6 +1879,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   const std::string why = unanswerable(qs, Q_in, W);
   if (!why.empty()) return failed_seed(qs, number, why);
   const std::vector<int32_t> Q = distinct_vertices(Q_in, number);
+  warn_uncarried_keywords(qs, W, number);
   ensure_pair_tables(qs, Q.size());
 
   // Stage boundaries, for the benchmark's breakdown only.
@@ -1817,6 +1937,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   qs.end_t = static_cast<long>(std::clock());
   qs.total_t = static_cast<double>(qs.end_t - qs.start_t) / 1000000.0;
   ShowComunity(qs);
+  warn_unrefined_answer(qs, Q, W, number);
   return Answer::kAnswered;
 }
 

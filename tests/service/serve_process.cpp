@@ -11,10 +11,11 @@ Example::Example() {
   EXPECT_EQ(run_program("attr_index", {index, keywords, attr}).status, 0);
   EXPECT_TRUE(Readin_query(source + "queries.txt", Q, W).ok());
   for (const char* method : {"bulk", "basic", "local"}) {
-    Batch b{method, std::vector<std::vector<int32_t>>(Q.size()), std::vector<std::vector<std::string>>(Q.size())};
+    Batch b{method, std::vector<std::vector<int32_t>>(Q.size()), std::vector<std::vector<std::string>>(Q.size()), {}};
     const std::string stats = dir.file(b.method + ".stats"), comm = dir.file(b.method + ".comm");
     const RunResult r = run_program("attr_query", {index, keywords, source + "queries.txt", stats, method, comm, attr});
     EXPECT_EQ(r.status, 0) << r.err;
+    b.warnings = warnings_by_query(r.err, Q.size());
     std::istringstream c(read_text(comm));
     size_t count = 0;
     c >> count;

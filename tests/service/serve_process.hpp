@@ -109,6 +109,7 @@ struct Example {
     std::string method;
     std::vector<std::vector<int32_t>> community;  // per query
     std::vector<std::vector<std::string>> stats;  // per query, its fields ({} for a failed seed)
+    std::vector<std::string> warnings;            // per query, as its JSON carries them ("" none)
   };
   std::vector<Batch> batches;
 

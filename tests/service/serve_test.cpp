@@ -75,7 +75,9 @@ TEST_F(Serve, EveryQueryAndMethodAnswersAsTheBatchProgram) {
       EXPECT_EQ(a["edges"].size(), std::stoul(b.stats[i][8]));
       EXPECT_EQ(a["k"], std::stoi(b.stats[i][9]));
       EXPECT_GE(a["seconds"].get<double>(), 0);
-      EXPECT_FALSE(a.contains("warning"));
+      // The warnings the batch program printed for this query, and no other.
+      if (b.warnings[i].empty()) EXPECT_FALSE(a.contains("warning"));
+      else EXPECT_EQ(a.value("warning", ""), b.warnings[i]);
       // Edges join listed vertices, each once, at least at the community's level.
       const std::set<int32_t> members(b.community[i].begin(), b.community[i].end());
       std::set<std::pair<int32_t, int32_t>> seen;

@@ -96,6 +96,22 @@ std::vector<std::pair<int, int>> random_graph(int n, double p, unsigned seed) {
   return e;
 }
 
+std::vector<std::string> warnings_by_query(const std::string& err, size_t queries) {
+  std::vector<std::string> out(queries);
+  std::istringstream in(err);
+  const std::string lead = "warning: query ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(lead, 0) != 0) continue;
+    const size_t colon = line.find(": ", lead.size());
+    if (colon == std::string::npos) continue;
+    const size_t number = std::stoul(line.substr(lead.size(), colon - lead.size()));
+    if (number < 1 || number > queries) continue;
+    std::string& w = out[number - 1];
+    w += (w.empty() ? "" : "; ") + line.substr(colon + 2);
+  }
+  return out;
+}
+
 std::string edge_text(const std::vector<std::pair<int, int>>& edges) {
   std::string s;
   for (auto [a, b] : edges) s += std::to_string(a) + " " + std::to_string(b) + "\n";

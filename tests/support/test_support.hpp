@@ -29,6 +29,11 @@ struct RunResult {
 // tool) with the arguments, capturing standard output and error.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args);
 
+// attr_query's warnings ("warning: query N: what" lines of standard error)
+// per query, entry N-1 for query N: each query's sentences joined by "; ",
+// as the JSON of an answer carries them ("" for a query without any).
+std::vector<std::string> warnings_by_query(const std::string& err, size_t queries);
+
 // `text` compressed as one gzip member (zlib's default level).
 std::string gzip_bytes(const std::string& text);
 

@@ -1,0 +1,180 @@
+#include "query/answer_warnings.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <set>
+
+namespace tk {
+
+namespace {
+
+// The answer as a small graph of its own, its vertices numbered by their
+// place in the ascending list: the checks cost the size of the answer and
+// nothing of the graph's.
+struct AnswerGraph {
+  std::vector<int32_t> vertices;  // ascending
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> adj;  // (neighbour, edge) by place
+  std::vector<std::pair<int32_t, int32_t>> edges;              // (smaller, larger) by place
+
+  int32_t place(int32_t v) const {
+    auto it = std::lower_bound(vertices.begin(), vertices.end(), v);
+    return it != vertices.end() && *it == v ? static_cast<int32_t>(it - vertices.begin()) : -1;
+  }
+};
+
+AnswerGraph answer_graph(const QueryState& qs) {
+  AnswerGraph g;
+  g.vertices = qs.hvset.ascending();
+  g.adj.resize(g.vertices.size());
+  for (int32_t e : qs.hset.ascending()) {
+    const int32_t a = g.place(qs.gs.eg[e].first), b = g.place(qs.gs.eg[e].second);
+    const int32_t id = static_cast<int32_t>(g.edges.size());
+    g.edges.emplace_back(a, b);
+    g.adj[a].emplace_back(b, id);
+    g.adj[b].emplace_back(a, id);
+  }
+  return g;
+}
+
+// Hops from s to every vertex of the answer; INT_MAX where it does not reach.
+std::vector<int32_t> hops_from(const AnswerGraph& g, int32_t s) {
+  std::vector<int32_t> dist(g.vertices.size(), INT_MAX), queue{s};
+  dist[s] = 0;
+  for (size_t i = 0; i < queue.size(); ++i)
+    for (const auto& [x, e] : g.adj[queue[i]])
+      if (dist[x] == INT_MAX) {
+        dist[x] = dist[queue[i]] + 1;
+        queue.push_back(x);
+      }
+  return dist;
+}
+
+std::string hops_text(int32_t hops) {
+  return hops == 1 ? "1 hop" : std::to_string(hops) + " hops";
+}
+
+// How the answer breaks the distance bound, "" when it keeps it: first the
+// two query vertices farthest apart, else the vertex farthest from a query
+// vertex (the first in query order, then vertex order, among equals).
+std::string distance_break(const AnswerGraph& g, const std::vector<int32_t>& Q, int32_t bound) {
+  int32_t pair_hops = -1, pair_a = 0, pair_b = 0, far_hops = -1, far_q = 0, far_v = 0;
+  for (size_t i = 0; i < Q.size(); ++i) {
+    const int32_t s = g.place(Q[i]);
+    if (s < 0) continue;
+    const std::vector<int32_t> dist = hops_from(g, s);
+    for (size_t j = i + 1; j < Q.size(); ++j) {
+      const int32_t t = g.place(Q[j]);
+      if (t >= 0 && dist[t] > pair_hops) {
+        pair_hops = dist[t];
+        pair_a = Q[i];
+        pair_b = Q[j];
+      }
+    }
+    for (size_t v = 0; v < dist.size(); ++v)
+      if (dist[v] > far_hops) {
+        far_hops = dist[v];
+        far_q = Q[i];
+        far_v = g.vertices[v];
+      }
+  }
+  std::string why;
+  if (pair_hops > bound) {
+    why = "query vertices " + std::to_string(pair_a) + " and " + std::to_string(pair_b) +
+          (pair_hops == INT_MAX ? " are not connected in it" : " are " + hops_text(pair_hops) + " apart in it");
+  } else if (far_hops > bound) {
+    why = "vertex " + std::to_string(far_v) +
+          (far_hops == INT_MAX ? " is not connected to query vertex " + std::to_string(far_q) + " in it"
+                               : " is " + hops_text(far_hops) + " from query vertex " + std::to_string(far_q) + " in it");
+  } else {
+    return "";
+  }
+  return "breaks the distance bound of " + hops_text(bound) + " (" + why + ")";
+}
+
+// How the answer breaks its truss level k, "" when every edge lies in at
+// least k-2 of its triangles. Each triangle is counted once from its lowest
+// vertex in the order of degree then place, along edges oriented upward.
+std::string truss_break(const AnswerGraph& g, int32_t k) {
+  if (k <= 2 || g.edges.empty()) return "";
+  const size_t n = g.vertices.size();
+  auto below = [&](size_t a, size_t b) {
+    return g.adj[a].size() < g.adj[b].size() || (g.adj[a].size() == g.adj[b].size() && a < b);
+  };
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> up(n);
+  for (size_t v = 0; v < n; ++v)
+    for (const auto& [x, e] : g.adj[v])
+      if (below(v, static_cast<size_t>(x))) up[v].emplace_back(x, e);
+  std::vector<int32_t> sup(g.edges.size(), 0), mark(n, -1);
+  for (size_t v = 0; v < n; ++v) {
+    for (const auto& [x, e] : up[v]) mark[x] = e;
+    for (const auto& [x, e] : up[v])
+      for (const auto& [y, f] : up[x])
+        if (mark[y] >= 0) {
+          ++sup[e];
+          ++sup[f];
+          ++sup[mark[y]];
+        }
+    for (const auto& [x, e] : up[v]) mark[x] = -1;
+  }
+  // The edge in the fewest triangles, the smallest pair among equals.
+  size_t worst = 0;
+  for (size_t e = 1; e < sup.size(); ++e)
+    if (sup[e] < sup[worst] || (sup[e] == sup[worst] && g.edges[e] < g.edges[worst])) worst = e;
+  if (sup[worst] >= k - 2) return "";
+  const int32_t s = sup[worst];
+  return "breaks its truss level " + std::to_string(k) + " (the edge between " +
+         std::to_string(g.vertices[g.edges[worst].first]) + " and " +
+         std::to_string(g.vertices[g.edges[worst].second]) + " lies in " + std::to_string(s) +
+         (s == 1 ? " triangle" : " triangles") + " of it, fewer than k-2 = " + std::to_string(k - 2) + ")";
+}
+
+std::string list_text(const std::vector<int32_t>& ids) {
+  std::string out;
+  for (size_t i = 0; i < ids.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == ids.size() ? " and " : ", ") + std::to_string(ids[i]);
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> uncarried_keywords(const KeywordStore& ks, const std::vector<int32_t>& W) {
+  std::vector<std::string> out;
+  std::set<int32_t> seen;
+  for (int32_t w : W)
+    if (seen.insert(w).second && kwnode_of(ks, w).empty())
+      out.push_back("keyword " + std::to_string(w) + " is carried by no vertex");
+  return out;
+}
+
+std::string unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
+  // A kept step moved the best mark off zero; without one, the answer is
+  // every removal of the refinement put back.
+  if (qs.max_score != 0) return "";
+  const AnswerGraph g = answer_graph(qs);
+  std::vector<std::string> broken;
+  std::vector<int32_t> missing;
+  for (int32_t q : Q)
+    if (g.place(q) < 0) missing.push_back(q);
+  if (!missing.empty())
+    broken.push_back("lacks query " + std::string(missing.size() == 1 ? "vertex " : "vertices ") + list_text(missing));
+  if (std::string d = distance_break(g, Q, qs.MAXDIST); !d.empty()) broken.push_back(d);
+  if (std::string t = truss_break(g, qs.kmax); !t.empty()) broken.push_back(t);
+
+  std::string out = "the refinement kept no step, so the answer is the community it started from";
+  if (!broken.empty()) {
+    out += ", which";
+    for (size_t i = 0; i < broken.size(); ++i) out += (i == 0 ? " " : " and ") + broken[i];
+    return out;
+  }
+  if (W.empty()) return out + ": the query has no keyword to score it by";
+  const bool carried = std::any_of(g.vertices.begin(), g.vertices.end(), [&](int32_t v) {
+    const auto kws = kw_of(qs.ks, v);
+    return std::any_of(W.begin(), W.end(), [&](int32_t w) { return std::binary_search(kws.begin(), kws.end(), w); });
+  });
+  if (!carried) return out + ": none of its vertices carries a query keyword, so no step scored above 0";
+  // Otherwise the first step was refused (the local method's, say, when
+  // only query vertices were farthest): an answer as good as its method gives.
+  return "";
+}
+
+}  // namespace tk

@@ -1,0 +1,100 @@
+// The warnings that explain an answer: a query keyword that no vertex
+// carries, and an answer that is the refinement's start community, with the
+// constraint it breaks and the values.
+#include <gtest/gtest.h>
+
+#include "query/answer_warnings.hpp"
+#include "query/answering.hpp"
+#include "query_world.hpp"
+
+namespace tk {
+namespace {
+
+using test::clique;
+using test::Ids;
+using test::join;
+using test::Pairs;
+using test::QueryWorld;
+using test::range;
+
+TEST(AnswerWarnings, KeywordsCarriedByNoVertexOnceEachInQueryOrder) {
+  QueryWorld w(clique(range(0, 4)), {{0, {1}}, {2, {4}}});
+  EXPECT_EQ(uncarried_keywords(w.ks, {1, 7, 7, 3, 4, 2000000}),
+            (std::vector<std::string>{"keyword 7 is carried by no vertex", "keyword 3 is carried by no vertex",
+                                      "keyword 2000000 is carried by no vertex"}));
+  EXPECT_TRUE(uncarried_keywords(w.ks, {4, 1, 1}).empty());
+  EXPECT_TRUE(uncarried_keywords(w.ks, {}).empty());
+}
+
+TEST(AnswerWarnings, AnUnrefinedAnswerNamesTheConstraintItBreaks) {
+  // A 4-clique 0..3 with a triangle 3, 4, 5 hanging off it; a path 6-7-8-9-10;
+  // a triangle 11, 12, 13 apart; an edge 14-15. Vertex 1 carries
+  // keyword 5, vertex 14 keyword 6.
+  const Pairs edges = join({clique(range(0, 4)), clique({3, 4, 5}), {{6, 7}, {7, 8}, {8, 9}, {9, 10}},
+                            clique({11, 12, 13}), {{14, 15}}});
+  const std::string lead = "the refinement kept no step, so the answer is the community it started from";
+  struct Case {
+    Pairs community;
+    Ids Q, W;
+    int32_t kmax, bound;
+    double max_score;
+    std::string warning;
+  } cases[] = {
+      // A kept step: nothing to say, whatever the community.
+      {{{6, 7}, {7, 8}, {8, 9}, {9, 10}}, {6, 10}, {5}, 2, 1, 0.5, ""},
+      // Both constraints kept and a keyword carried: a refused first step.
+      {clique(range(0, 4)), {0}, {5}, 4, 2, 0, ""},
+      {join({clique(range(0, 4)), clique({3, 4, 5})}), {0}, {5}, 4, 3, 0,
+       lead + ", which breaks its truss level 4 (the edge between 3 and 4 lies in 1 triangle of it, fewer than "
+              "k-2 = 2)"},
+      {{{6, 7}, {7, 8}, {8, 9}, {9, 10}}, {6, 10, 8}, {5}, 2, 3, 0,
+       lead + ", which breaks the distance bound of 3 hops (query vertices 6 and 10 are 4 hops apart in it)"},
+      {{{6, 7}, {7, 8}, {8, 9}, {9, 10}}, {7, 6}, {5}, 2, 2, 0,
+       lead + ", which breaks the distance bound of 2 hops (vertex 10 is 4 hops from query vertex 6 in it)"},
+      {join({clique(range(0, 4)), clique({11, 12, 13})}), {0, 12}, {5}, 3, 2, 0,
+       lead + ", which breaks the distance bound of 2 hops (query vertices 0 and 12 are not connected in it)"},
+      {join({clique(range(0, 4)), clique({11, 12, 13})}), {0}, {5}, 3, 2, 0,
+       lead + ", which breaks the distance bound of 2 hops (vertex 11 is not connected to query vertex 0 in it)"},
+      {clique(range(0, 4)), {0, 14, 9}, {5}, 4, 2, 0, lead + ", which lacks query vertices 14 and 9"},
+      {join({clique(range(0, 4)), clique({3, 4, 5})}), {4, 14}, {5}, 3, 1, 0,
+       lead + ", which lacks query vertex 14 and breaks the distance bound of 1 hop (vertex 0 is 2 hops from query "
+              "vertex 4 in it)"},
+      {clique({11, 12, 13}), {11}, {5, 6}, 3, 1, 0,
+       lead + ": none of its vertices carries a query keyword, so no step scored above 0"},
+      {clique({11, 12, 13}), {11}, {}, 3, 1, 0, lead + ": the query has no keyword to score it by"},
+  };
+  QueryWorld w(edges, {{1, {5}}, {14, {6}}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    w.community(c.community, c.Q);
+    w.qs.kmax = c.kmax;
+    w.qs.MAXDIST = c.bound;
+    w.qs.max_score = c.max_score;
+    EXPECT_EQ(unrefined_answer(w.qs, c.Q, c.W), c.warning);
+  }
+}
+
+TEST(AnswerWarnings, BasicQueryFartherApartThanItsBoundIsExplained) {
+  // Two 4-cliques joined by the path 3-4-5-6: the basic start community
+  // connects 0 and 9 only at level 2, 5 hops apart, past its bound of 3.
+  const Pairs edges = join({clique(range(0, 4)), {{3, 4}, {4, 5}, {5, 6}}, clique(range(6, 10))});
+  for (const Ids& Q : {Ids{0, 9}, Ids{0, 2}}) {
+    QueryWorld w(edges, {{1, {5}}, {8, {5}}}, true);
+    double score = 0;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(answer_query(w.qs, Q, {5, 7}, Method::kBasic, score, 3), Answer::kAnswered);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (Q[1] == 9) {
+      EXPECT_EQ(w.vertices(), range(0, 10));
+      EXPECT_EQ(err,
+                "warning: query 3: keyword 7 is carried by no vertex\n"
+                "warning: query 3: the refinement kept no step, so the answer is the community it started from, "
+                "which breaks the distance bound of 3 hops (query vertices 0 and 9 are 5 hops apart in it)\n");
+    } else {
+      EXPECT_EQ(err, "warning: query 3: keyword 7 is carried by no vertex\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tk
