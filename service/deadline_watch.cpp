@@ -42,8 +42,10 @@ void DeadlineWatch::watch() {
       continue;
     }
     const auto first = armed_.begin();
-    if (Clock::now() < first->first.first) {
-      changed_.wait_until(lock, first->first.first);
+    // A copy: the wait gives the lock away, and a disarm may free the entry meanwhile.
+    const Clock::time_point next = first->first.first;
+    if (Clock::now() < next) {
+      changed_.wait_until(lock, next);
       continue;
     }
     first->second->store(true, std::memory_order_relaxed);
