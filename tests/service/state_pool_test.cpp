@@ -64,5 +64,18 @@ TEST(DeadlineWatch, RaisesOnlyTheFlagsThatAreDue) {
   EXPECT_FALSE(disarmed.load());
 }
 
+TEST(DeadlineWatch, ADeadlineDisarmedWhileWatchedIsForgotten) {
+  // The watcher waits for the earliest deadline; disarming it and arming
+  // another wakes the watcher after the entry it waited for is gone.
+  DeadlineWatch watch;
+  std::atomic<bool> first{false}, second{false};
+  const uint64_t t = watch.arm(DeadlineWatch::Clock::now() + std::chrono::hours(1), &first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  watch.disarm(t);
+  watch.arm(DeadlineWatch::Clock::now() + std::chrono::milliseconds(5), &second);
+  while (!second.load()) std::this_thread::yield();
+  EXPECT_FALSE(first.load());
+}
+
 }  // namespace
 }  // namespace tk
