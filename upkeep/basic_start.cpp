@@ -4,6 +4,7 @@
 
 #include "community/community_walk.hpp"
 #include "upkeep/constrained_deletion.hpp"
+#include "upkeep/support_count.hpp"
 
 namespace tk {
 
@@ -77,39 +78,9 @@ void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int
 }
 
 void Triangle_Counting(QueryState& qs) {
-  std::vector<int32_t>& sup = qs.sup;
-  std::vector<int32_t>& tdeg = qs.tdeg;
   const std::vector<int32_t> members = qs.hvset.ascending();
-  for (int32_t v : members) tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
-  for (int32_t e : qs.hset.ascending()) sup[e] = 0;
-  // Each triangle is found once, from its lowest vertex in the order of
-  // community degree then id, through the edges oriented upward: no list
-  // longer than the square root of the edge count is walked per edge, and
-  // the closing edge is a mark, not a lookup. The upward lists lie one
-  // after another, each ended by a sentinel; d holds where each starts (d
-  // is scratch here: every search resets it first).
-  auto below = [&](int32_t a, int32_t b) { return tdeg[a] < tdeg[b] || (tdeg[a] == tdeg[b] && a < b); };
-  std::vector<endpoint> up;
-  up.reserve(qs.hset.size() + members.size());
-  for (int32_t v : members) {
-    qs.d[v] = static_cast<int32_t>(up.size());
-    for (const endpoint& x : community_edges(qs, v))
-      if (below(v, x.u)) up.push_back(x);
-    up.push_back(endpoint{-1, -1});
-  }
-  for (int32_t v : members) {
-    const endpoint* first = up.data() + qs.d[v];
-    for (const endpoint* p = first; p->u >= 0; ++p) qs.mark[p->u] = p->eid;
-    for (const endpoint* p = first; p->u >= 0; ++p)
-      for (const endpoint* r = up.data() + qs.d[p->u]; r->u >= 0; ++r) {
-        const int32_t closing = qs.mark[r->u];
-        if (closing < 0) continue;
-        ++sup[p->eid];
-        ++sup[r->eid];
-        ++sup[closing];
-      }
-    for (const endpoint* p = first; p->u >= 0; ++p) qs.mark[p->u] = -1;
-  }
+  for (int32_t v : members) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
+  count_supports(qs, members);
 }
 
 }  // namespace tk

@@ -1,68 +1,188 @@
 #include "upkeep/community_truss.hpp"
 
 #include <algorithm>
+#include <utility>
 
+#include "community/bit_rows.hpp"
 #include "community/community_walk.hpp"
+#include "upkeep/support_count.hpp"
 
 namespace tk {
 
-void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
-  std::vector<int32_t>& sup = qs.sup;
-  for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = 0;
+namespace {
 
-  int32_t top = 0;  // the largest support in the community
-  for (int32_t e : qs.hset.ascending()) {
-    sup[e] = 0;
-    for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
-    top = std::max(top, sup[e]);
-  }
+// The edges a peeling took out, each with its level, in the order they
+// left (so by non-decreasing level).
+using Gone = std::vector<std::pair<int32_t, int32_t>>;
 
-  // Supports below k - 2 are peeled, one level per support. Supports only
-  // fall, so no level above the largest one ever holds an edge, and no level
-  // past it can change the community: the peeling stops there, however large
-  // a k the index claims.
-  const int32_t levels = k > 2 ? std::min(k - 2, top + 1) : 0;
-  // Buckets are only appended to; an edge moved to a lower bucket leaves a
-  // stale entry behind, skipped because the edge is gone from hset by then.
+// Supports below k - 2 are peeled, one level per support. Supports only
+// fall, so no level above the largest one ever holds an edge, and no level
+// past it can change the community: the peeling stops there, however large
+// a k the index claims.
+int32_t peel_levels(int32_t k, int32_t top) { return k > 2 ? std::min(k - 2, top + 1) : 0; }
+
+// Level i takes out every edge whose support falls to i or below, whatever
+// order the edges are taken in: what is left after level i is the truss of
+// level i + 3 of what level i - 1 left. Buckets are only appended to; an
+// edge moved to a lower bucket leaves a stale entry behind, skipped because
+// its support is -1 by then. `present` says whether the edge at position j
+// is still in, `drop` takes it out and `triangles(j, f)` calls f(i, k) with
+// the positions of the other two edges of each triangle of j that is left.
+template <typename Drop, typename Triangles>
+void peel(std::vector<int32_t>& s, int32_t levels, Drop&& drop, Triangles&& triangles, Gone& gone) {
   std::vector<std::vector<int32_t>> L(static_cast<size_t>(levels));
-  for (int32_t e : qs.hset.ascending())
-    if (sup[e] < levels) L[sup[e]].push_back(e);
-
-  std::vector<int32_t> level;
-  for (int32_t i = 0; i < levels; ++i) {
-    level.clear();
-    for (size_t j = 0; j < L[i].size(); ++j) {
-      const int32_t e = L[i][j];
-      if (!qs.hset.contains(e)) continue;
-      qs.hset.erase(e);
-      level.push_back(e);
-      sup[e] = -1;
-      for_each_triangle(qs, e, [&](const Triangle& t) {
-        for (int32_t f : {t.ea, t.eb})
-          if (sup[f] > i && --sup[f] < levels) L[sup[f]].push_back(f);
+  for (size_t j = 0; j < s.size(); ++j)
+    if (s[j] < levels) L[s[j]].push_back(static_cast<int32_t>(j));
+  for (int32_t i = 0; i < levels; ++i)
+    for (size_t p = 0; p < L[i].size(); ++p) {
+      const int32_t j = L[i][p];
+      if (s[j] < 0) continue;
+      s[j] = -1;
+      drop(j);
+      gone.emplace_back(j, i);
+      triangles(j, [&](int32_t a, int32_t b) {
+        for (int32_t f : {a, b})
+          if (s[f] > i && --s[f] < levels) L[s[f]].push_back(f);
       });
     }
-    // One connectivity test per level: the level that cuts the query apart
-    // goes back whole and fixes the truss level.
-    if (!just_BFS(qs, Q)) {
-      k = i + 2;
-      for (int32_t e : level) qs.hset.insert(e);
-      break;
-    }
-  }
+}
 
-  // Supports disturbed by a level that went back are recounted from scratch.
+// The lowest peeled level at which the query still holds together (every
+// query vertex in one component; a lone query vertex: with an edge), found
+// by joining the edges back from the highest level down; `levels` when the
+// query holds after every level, 0 when it never does. What is left after
+// level i holds the query exactly when i is below the level returned, so
+// the peeling one level at a time with a connectivity test after each
+// stops at that level.
+int32_t holding_level(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& edges,
+                      const Gone& gone, int32_t levels) {
+  const GraphStore& gs = qs.gs;
+  // A vertex outside the graph is never reached.
+  for (int32_t q : Q)
+    if (q < 0 || q >= gs.n) return 0;
+  if (Q.empty()) return 0;
+  if (Q.size() == 1) {
+    const int32_t src = Q[0];
+    if (!community_edges(qs, src).empty()) return levels;
+    for (size_t p = gone.size(); p-- > 0;) {
+      const edge_pair ends = gs.eg[edges[gone[p].first]];
+      if (ends.first == src || ends.second == src) return gone[p].second;
+    }
+    return 0;
+  }
+  std::vector<comp_rec>& comp = qs.comp;
+  for (int32_t v : qs.hvset.ascending()) Init(comp, v, qs.qset.contains(v) ? 1 : 0);
+  for (int32_t q : Q)
+    if (!qs.hvset.contains(q)) Init(comp, q, 1);
+  const int32_t want = static_cast<int32_t>(Q.size());
+  auto holds = [&] { return comp[Find_Father(comp, Q[0])].count == want; };
+  for (int32_t e : qs.hset.ascending()) Union(comp, gs.eg[e].first, gs.eg[e].second);
+  if (holds()) return levels;
+  for (size_t p = gone.size(); p-- > 0;) {
+    const edge_pair ends = gs.eg[edges[gone[p].first]];
+    Union(comp, ends.first, ends.second);
+    if ((p == 0 || gone[p - 1].second != gone[p].second) && holds()) return gone[p].second;
+  }
+  return 0;
+}
+
+// The edges of levels from `hold` on come back; the others stay out with
+// support -1.
+void restore_from(QueryState& qs, const std::vector<int32_t>& edges, const Gone& gone, int32_t hold) {
+  for (const auto& [j, level] : gone) {
+    if (level >= hold) qs.hset.insert(edges[j]);
+    else qs.sup[edges[j]] = -1;
+  }
+}
+
+// The truss degrees of what is left; vertices without an edge leave hvset.
+void settle_vertices(QueryState& qs, const std::vector<int32_t>& members) {
   for (int32_t e : qs.hset.ascending()) {
     ++qs.tdeg[qs.gs.eg[e].first];
     ++qs.tdeg[qs.gs.eg[e].second];
-    sup[e] = 0;
-    for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
   }
+  for (int32_t v : members)
+    if (qs.tdeg[v] == 0) qs.hvset.erase(v);
+}
 
-  std::vector<int32_t> bare;
-  for (int32_t v : qs.hvset.ascending())
-    if (qs.tdeg[v] == 0) bare.push_back(v);
-  for (int32_t v : bare) qs.hvset.erase(v);
+}  // namespace
+
+void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
+  const std::vector<int32_t> members = qs.hvset.ascending();
+  const std::vector<int32_t> edges = qs.hset.ascending();
+  for (int32_t v : members) qs.tdeg[v] = 0;
+  BitRows rows;
+  rows.build(qs.gs, members, edges, qs.d);
+  std::vector<int32_t> s(edges.size());
+  int32_t top = 0;
+  for (size_t j = 0; j < edges.size(); ++j) top = std::max(top, s[j] = rows.common(j));
+  const int32_t levels = peel_levels(k, top);
+  Gone gone;
+  if (levels > 0) {
+    peel(
+        s, levels,
+        [&](int32_t j) {
+          rows.drop(j);
+          qs.hset.erase(edges[j]);
+        },
+        [&](int32_t j, auto&& f) { rows.for_each_common(j, f); }, gone);
+    const int32_t hold = holding_level(qs, Q, edges, gone, levels);
+    if (hold < levels) k = hold + 2;
+    restore_from(qs, edges, gone, hold);
+    for (const auto& [j, level] : gone)
+      if (level >= hold) rows.put_back(j);
+  }
+  // Supports of what is left, an edge that went back included.
+  for (size_t j = 0; j < edges.size(); ++j)
+    if (qs.hset.contains(edges[j])) qs.sup[edges[j]] = rows.common(j);
+  settle_vertices(qs, members);
+}
+
+void peel_by_triangle_walks(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
+  const std::vector<int32_t> members = qs.hvset.ascending();
+  const std::vector<int32_t> edges = qs.hset.ascending();
+  for (int32_t v : members) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
+  count_supports(qs, members);
+  for (int32_t v : members) qs.tdeg[v] = 0;
+  int32_t top = 0;
+  for (int32_t e : edges) top = std::max(top, qs.sup[e]);
+  const int32_t levels = peel_levels(k, top);
+  if (levels > 0) {
+    // Positions of the edges, so that the peeling can bucket them by
+    // position; mark is the walks' scratch, so the positions go into S.
+    std::vector<int32_t> s(edges.size());
+    for (size_t j = 0; j < edges.size(); ++j) {
+      s[j] = qs.sup[edges[j]];
+      qs.S[edges[j]] = static_cast<int32_t>(j);
+    }
+    Gone gone;
+    peel(
+        s, levels, [&](int32_t j) { qs.hset.erase(edges[j]); },
+        [&](int32_t j, auto&& f) {
+          for_each_triangle(qs, edges[j], [&](const Triangle& t) { f(qs.S[t.ea], qs.S[t.eb]); });
+        },
+        gone);
+    const int32_t hold = holding_level(qs, Q, edges, gone, levels);
+    if (hold < levels) k = hold + 2;
+    restore_from(qs, edges, gone, hold);
+    if (!gone.empty()) {
+      for (int32_t v : members) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
+      count_supports(qs, members);
+      for (int32_t v : members) qs.tdeg[v] = 0;
+    }
+  }
+  settle_vertices(qs, members);
+}
+
+void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
+  const size_t n = qs.hvset.size(), m = qs.hset.size();
+  bool rows = BitRows::pays(n, m);
+  // Rows are laid over hvset: every end of a community edge must be in it.
+  if (rows)
+    for (int32_t e : qs.hset.ascending())
+      if (!qs.hvset.contains(qs.gs.eg[e].first) || !qs.hvset.contains(qs.gs.eg[e].second)) rows = false;
+  if (rows) peel_by_bit_rows(qs, Q, k);
+  else peel_by_triangle_walks(qs, Q, k);
 }
 
 bool just_BFS(QueryState& qs, const std::vector<int32_t>& Q) {

@@ -8,6 +8,11 @@
 namespace tk {
 
 void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k);
+// Its two forms, which give the same: over rows of bits, for a dense
+// community whose every edge has both ends in hvset (what Triangle_Truss
+// picks when the rows pay), and over the walks of community_walk.hpp.
+void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k);
+void peel_by_triangle_walks(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k);
 bool just_BFS(QueryState& qs, const std::vector<int32_t>& Q);
 
 }  // namespace tk

@@ -1,6 +1,10 @@
 #include "upkeep/community_truss.hpp"
 
 #include <cstdint>
+#include <random>
+#include <set>
+
+#include "community/community_walk.hpp"
 
 #include "query_world.hpp"
 
@@ -130,6 +134,122 @@ TEST(TriangleTruss, EdgeFallingToTheLevelIsPeeledInIt) {
   EXPECT_EQ(w.edges(), clique({4, 5, 6, 7}));
   EXPECT_EQ(sups(w, kite), (std::vector<int>{-1, -1, -1, -1, -1}));
   EXPECT_EQ(w.vertices(), (std::vector<int>{4, 5, 6, 7}));
+}
+
+// Triangle_Truss as first written: supports from a triangle walk per edge,
+// and one connectivity test after every peeled level.
+void plain_Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
+  std::vector<int32_t>& sup = qs.sup;
+  for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = 0;
+  int32_t top = 0;
+  for (int32_t e : qs.hset.ascending()) {
+    sup[e] = 0;
+    for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
+    top = std::max(top, sup[e]);
+  }
+  const int32_t levels = k > 2 ? std::min(k - 2, top + 1) : 0;
+  std::vector<std::vector<int32_t>> L(static_cast<size_t>(levels));
+  for (int32_t e : qs.hset.ascending())
+    if (sup[e] < levels) L[sup[e]].push_back(e);
+  std::vector<int32_t> level;
+  for (int32_t i = 0; i < levels; ++i) {
+    level.clear();
+    for (size_t j = 0; j < L[i].size(); ++j) {
+      const int32_t e = L[i][j];
+      if (!qs.hset.contains(e)) continue;
+      qs.hset.erase(e);
+      level.push_back(e);
+      sup[e] = -1;
+      for_each_triangle(qs, e, [&](const Triangle& t) {
+        for (int32_t f : {t.ea, t.eb})
+          if (sup[f] > i && --sup[f] < levels) L[sup[f]].push_back(f);
+      });
+    }
+    if (!just_BFS(qs, Q)) {
+      k = i + 2;
+      for (int32_t e : level) qs.hset.insert(e);
+      break;
+    }
+  }
+  for (int32_t e : qs.hset.ascending()) {
+    ++qs.tdeg[qs.gs.eg[e].first];
+    ++qs.tdeg[qs.gs.eg[e].second];
+    sup[e] = 0;
+    for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
+  }
+  std::vector<int32_t> bare;
+  for (int32_t v : qs.hvset.ascending())
+    if (qs.tdeg[v] == 0) bare.push_back(v);
+  for (int32_t v : bare) qs.hvset.erase(v);
+}
+
+// Both forms against the plain peeling on random communities: dense groups
+// over a sparse rest, some edges left stale in h, queries of one to four
+// vertices (some without an edge, some far apart), claimed levels from 2 to
+// far past every support.
+TEST(TriangleTruss, BothFormsPeelAsThePlainRoutine) {
+  using Form = void (*)(QueryState&, const std::vector<int32_t>&, int32_t&);
+  const Form forms[] = {plain_Triangle_Truss, peel_by_triangle_walks, peel_by_bit_rows, Triangle_Truss};
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int n = pick(20, 140);
+    std::set<std::pair<int, int>> seen;
+    Pairs all;
+    auto add = [&](int a, int b) {
+      if (a == b) return;
+      if (a > b) std::swap(a, b);
+      if (seen.insert({a, b}).second) all.emplace_back(a, b);
+    };
+    for (int g = pick(1, 4); g > 0; --g) {
+      const int size = pick(4, std::min(n, 40)), base = pick(0, n - size);
+      const double p = 0.4 + 0.1 * pick(0, 6);
+      for (int a = base; a < base + size; ++a)
+        for (int b = a + 1; b < base + size; ++b)
+          if (std::bernoulli_distribution(p)(rng)) add(a, b);
+    }
+    for (int i = pick(0, 2 * n); i > 0; --i) add(pick(0, n - 1), pick(0, n - 1));
+    if (all.empty()) add(0, 1);
+    QueryWorld w(all);
+    Pairs stale;
+    for (auto pr : all)
+      if (pick(0, 19) == 0) stale.push_back(pr);
+    for (int32_t k0 : {2, 3, 4, 6, 9, 2147483647}) {
+      std::vector<int32_t> Q;
+      for (int j = pick(1, 4); j > 0; --j) {
+        const int32_t q = pick(0, w.qs.gs.n - 1);
+        if (std::find(Q.begin(), Q.end(), q) == Q.end()) Q.push_back(q);
+      }
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " k " << k0 << " Q " << testing::PrintToString(Q));
+      std::vector<int32_t> ks;
+      std::vector<Pairs> edges;
+      std::vector<Ids> vertices, sup, tdeg;
+      for (Form form : forms) {
+        w.community(all, Q);
+        for (auto [a, b] : stale) w.qs.hset.erase(w.e(a, b));
+        const Ids members = w.vertices();
+        int32_t k = k0;
+        form(w.qs, Q, k);
+        ks.push_back(k);
+        edges.push_back(w.edges());
+        vertices.push_back(w.vertices());
+        Ids s, t;
+        for (auto [a, b] : all)
+          if (!std::count(stale.begin(), stale.end(), std::make_pair(a, b))) s.push_back(w.qs.sup[w.e(a, b)]);
+        for (int32_t v : members) t.push_back(w.qs.tdeg[v]);
+        sup.push_back(s);
+        tdeg.push_back(t);
+      }
+      for (size_t f = 1; f < std::size(forms); ++f) {
+        SCOPED_TRACE(testing::Message() << "form " << f);
+        EXPECT_EQ(ks[f], ks[0]);
+        EXPECT_EQ(edges[f], edges[0]);
+        EXPECT_EQ(vertices[f], vertices[0]);
+        EXPECT_EQ(sup[f], sup[0]);
+        EXPECT_EQ(tdeg[f], tdeg[0]);
+      }
+    }
+  }
 }
 
 }  // namespace
