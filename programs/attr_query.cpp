@@ -1,5 +1,6 @@
 // attr_query STRUCT_INDEX KEYWORDS QUERIES STATS METHOD COMMUNITY ATTR_INDEX:
 // answers every query of the query file with an attributed truss community.
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -27,6 +28,29 @@ static const tk::Option kOptions[] = {
      .value = "FILE",
      .help = "\"id<TAB>name\" lines; the JSON gives names beside vertex ids"},
     {.kind = tk::Option::kText, .name = "keyword-names", .value = "FILE", .help = "the same for keywords"},
+    // The methods' settings; the defaults are the methods' own values.
+    {.kind = tk::Option::kHeading, .help = "Method settings:"},
+    {.kind = tk::Option::kInt,
+     .name = "basic-k",
+     .value = "K",
+     .help = "basic: the highest truss level its start community may have",
+     .def = "3",
+     .lo = 2,
+     .hi = INT32_MAX},
+    {.kind = tk::Option::kInt,
+     .name = "basic-distance",
+     .value = "D",
+     .help = "basic: its community keeps every vertex within D+1 hops\nof each query vertex",
+     .def = "2",
+     .lo = 0,
+     .hi = 1000000},
+    {.kind = tk::Option::kInt,
+     .name = "max-seed-size",
+     .value = "N",
+     .help = "bulk and local: the seed expansion admits new vertices\nuntil N are queued",
+     .def = "1000",
+     .lo = 1,
+     .hi = INT32_MAX},
 };
 
 static const tk::ProgramInfo kInfo{
@@ -44,6 +68,9 @@ static const tk::ProgramInfo kInfo{
     "\n"
     "A query that is empty, names an id out of range, or (basic) a vertex without edges is\n"
     "answered as a failed seed: a warning, an empty community block, no statistics line.\n"
+    "Other warnings on standard error (and in the JSON) explain an answer that may surprise:\n"
+    "a query keyword that no vertex carries, a repeated query vertex, an answer that is the\n"
+    "refinement's start community, with the constraint it breaks.\n"
     "Prints the processor time of the answering. Exit status 0 on success, 1 on unreadable or\n"
     "malformed input, 2 on a wrong command line.\n",
     7, kOptions};
@@ -149,6 +176,9 @@ int main(int argc, char** argv) {
   load_queries(args, args[2], Q, W, limit);
 
   tk::QueryState qs(gs, ks, attr_truss);
+  qs.K = static_cast<int32_t>(args.integer("basic-k"));
+  qs.D = static_cast<int32_t>(args.integer("basic-distance"));
+  qs.bound_size = static_cast<int32_t>(args.integer("max-seed-size"));
   std::clock_t t0 = std::clock();
   {
     // The progress line counts the queries as they are answered.

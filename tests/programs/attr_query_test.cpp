@@ -40,9 +40,12 @@ struct Pipeline {
     r = test::run_program("attr_index", {index, kw, attr});
     EXPECT_EQ(r.status, 0) << r.err;
   }
-  test::RunResult query(const std::string& method, const std::string& query_text = kQueries) {
+  test::RunResult query(const std::string& method, const std::string& query_text = kQueries,
+                        const std::vector<std::string>& options = {}) {
     test::write_text(queries, query_text);
-    return test::run_program("attr_query", {index, kw, queries, stats, method, comm, attr});
+    std::vector<std::string> args = {index, kw, queries, stats, method, comm, attr};
+    args.insert(args.end(), options.begin(), options.end());
+    return test::run_program("attr_query", args);
   }
 };
 
@@ -174,6 +177,44 @@ TEST(AttrQueryProgram, AttributeIndexOfAnotherGraphIsAWarning) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(console_without_time(r.out), kConsole);
     EXPECT_NE(r.err.find("attr_query: warning: " + p.attr + ": " + c.warning), std::string::npos) << r.err;
+  }
+}
+
+// The method settings: given at their defaults, every output is as without
+// them; away from them, the answers of the methods they concern change on the
+// example and those of the others stay.
+TEST(AttrQueryProgram, MethodSettings) {
+  const std::string example = std::string(TK_SOURCE_DIR) + "/examples/";
+  Pipeline p(test::read_text(example + "keywords.txt"), test::read_text(example + "edges.txt"));
+  const std::string queries = test::read_text(example + "queries.txt");
+  const std::vector<std::string> defaults = {"--basic-k", "3", "--basic-distance=2", "--max-seed-size", "1000"};
+  struct Case {
+    const char* method;
+    std::vector<std::string> options;
+    bool changes;
+  } cases[] = {
+      {"basic", {"--basic-k", "4"}, true},         {"basic", {"--basic-distance", "1"}, true},
+      {"bulk", {"--max-seed-size", "20"}, true},   {"local", {"--max-seed-size", "20"}, true},
+      {"basic", {"--max-seed-size", "20"}, false}, {"bulk", {"--basic-k", "4", "--basic-distance", "1"}, false},
+  };
+  for (const char* method : {"bulk", "basic", "local"}) {
+    SCOPED_TRACE(method);
+    const test::RunResult plain = p.query(method, queries);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string comm = test::read_text(p.comm), stats = stats_without_times(test::read_text(p.stats));
+    const test::RunResult given = p.query(method, queries, defaults);
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(test::read_text(p.comm), comm);
+    EXPECT_EQ(stats_without_times(test::read_text(p.stats)), stats);
+    EXPECT_EQ(console_without_time(given.out), console_without_time(plain.out));
+    EXPECT_EQ(given.err, plain.err);
+    for (const Case& c : cases) {
+      if (c.method != std::string(method)) continue;
+      SCOPED_TRACE(c.options[0] + " " + c.options[1]);
+      const test::RunResult r = p.query(method, queries, c.options);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(test::read_text(p.comm) != comm, c.changes);
+    }
   }
 }
 

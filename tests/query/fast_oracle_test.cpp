@@ -128,5 +128,59 @@ TEST(FastAnswering, SameAnswersAsThePlainRoutines) {
   }
 }
 
+// The methods' settings away from their defaults: the same answers as the
+// plain routines with the same settings, and each setting changes some answer.
+TEST(FastAnswering, SettingsAsThePlainRoutines) {
+  struct Case {
+    const char* method;
+    plain::Settings settings;
+  } cases[] = {
+      {"basic", {.K = 2}},          {"basic", {.K = 5}},          {"basic", {.D = 0}},
+      {"basic", {.D = 4}},          {"bulk", {.bound_size = 6}},  {"local", {.bound_size = 4}},
+  };
+  int changed[std::size(cases)] = {};
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    const RandomWorld rw = random_world(seed);
+    test::QueryWorld w(rw.edges, rw.kws, true);
+    const Queries qs = random_queries(rw, seed);
+    // The community file of each method with its default settings.
+    std::map<std::string, std::string> by_default;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << c.method << " K " << c.settings.K << " D "
+                                      << c.settings.D << " bound " << c.settings.bound_size);
+      Method method;
+      ASSERT_TRUE(parse_method(c.method, method));
+      QueryState state(w.gs, w.ks, w.at);
+      state.K = c.settings.K;
+      state.D = c.settings.D;
+      state.bound_size = c.settings.bound_size;
+      testing::internal::CaptureStderr();
+      Status st = Keyword_Answer(state, qs.Q, qs.W, method, w.dir.file("fs"), w.dir.file("fc"));
+      const std::string fast_err = testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(st.ok()) << st.error;
+      testing::internal::CaptureStderr();
+      st = plain::plain_answers(w.gs, w.ks, w.at, qs.Q, qs.W, c.method, w.dir.file("ps"), w.dir.file("pc"), c.settings);
+      const std::string plain_err = testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(st.ok()) << st.error;
+      EXPECT_EQ(test::read_text(w.dir.file("fc")), test::read_text(w.dir.file("pc")));
+      EXPECT_EQ(timeless(test::read_text(w.dir.file("fs"))), timeless(test::read_text(w.dir.file("ps"))));
+      EXPECT_EQ(fast_err, plain_err);
+      if (!by_default.count(c.method)) {
+        QueryState defaults(w.gs, w.ks, w.at);
+        testing::internal::CaptureStderr();
+        st = Keyword_Answer(defaults, qs.Q, qs.W, method, w.dir.file("ds"), w.dir.file("dc"));
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(st.ok()) << st.error;
+        by_default[c.method] = test::read_text(w.dir.file("dc"));
+      }
+      changed[i] += by_default[c.method] != test::read_text(w.dir.file("fc"));
+    }
+  }
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_GT(changed[i], 0) << cases[i].method << " K " << cases[i].settings.K << " D " << cases[i].settings.D
+                             << " bound " << cases[i].settings.bound_size << " changes no answer";
+}
+
 }  // namespace
 }  // namespace tk

@@ -2020,10 +2020,13 @@ void Fprint_Community(OutFile& out, const QueryState& qs, int number) {
 Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at,
                      const std::vector<std::vector<int32_t>>& Q, const std::vector<std::vector<int32_t>>& W,
                      const std::string& method, const std::string& statistics_path,
-                     const std::string& community_path) {
+                     const std::string& community_path, const Settings& settings) {
   Method m;
   if (!parse_method(method, m)) return Status::fail("unknown method " + method);
   QueryState qs(gs, ks, at);
+  qs.K = settings.K;
+  qs.D = settings.D;
+  qs.bound_size = settings.bound_size;
   return Keyword_Answer(qs, Q, W, m, statistics_path, community_path);
 }
 

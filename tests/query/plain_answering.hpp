@@ -13,10 +13,18 @@
 
 namespace tk::plain {
 
+// The methods' settings, as attr_query's options set them.
+struct Settings {
+  int32_t K = 3;              // the basic start community's highest truss level
+  int32_t D = 2;              // the basic distance setting (bound D + 1)
+  int32_t bound_size = 1000;  // admission bound of the seed expansions
+};
+
 // Writes the statistics and community files that the plain answering gives
 // for these queries with METHOD ("bulk", "basic" or "local").
 Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at,
                      const std::vector<std::vector<int32_t>>& Q, const std::vector<std::vector<int32_t>>& W,
-                     const std::string& method, const std::string& statistics_path, const std::string& community_path);
+                     const std::string& method, const std::string& statistics_path, const std::string& community_path,
+                     const Settings& settings = {});
 
 }  // namespace tk::plain
