@@ -70,7 +70,7 @@ struct QueryState {
   // Statistics fields.
   int32_t querydist = 0, diameter = 0, loop = 0, hn = 0, hm = 0;
 
-  // Timers, in clock() ticks.
+  // Timers, in query_clock() ticks (microseconds).
   long start_t = 0, end_t = 0, check_end = 0;
   double total_t = 0, check_sum = 0;
 

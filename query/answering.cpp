@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <set>
 
 #include "attributes/keyword_store.hpp"
 #include "community/keyword_counts.hpp"
+#include "community/query_clock.hpp"
 #include "community/keyword_scoring.hpp"
 #include "query/answer_warnings.hpp"
 #include "query/refinement.hpp"
@@ -99,16 +99,16 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   ensure_pair_tables(qs, Q.size());
 
   // Stage boundaries, for the benchmark's breakdown only.
-  std::clock_t mark = 0;
+  long mark = 0;
   auto stage = [&](double StageTimes::*field) {
     if (!qs.stage_times) return;
-    std::clock_t now = std::clock();
+    const long now = query_clock();
     if (field) qs.stage_times->*field += static_cast<double>(now - mark) / 1000000.0;
     mark = now;
   };
   switch (method) {
     case Method::kBulk:
-      qs.start_t = static_cast<long>(std::clock());
+      qs.start_t = query_clock();
       stage(nullptr);
       Compute_Node_Score(qs, W);
       Steiner_Attr_Truss_Tree(qs, Q, W);
@@ -127,7 +127,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
       // vertex's edges; a vertex without edges has none.
       for (int32_t v : Q)
         if (degree(qs.gs, v) == 0) return failed_seed(qs, number, "vertex " + std::to_string(v) + " has no edge");
-      qs.start_t = static_cast<long>(std::clock());
+      qs.start_t = query_clock();
       stage(nullptr);
       Get_D_KTruss(qs, Q, W, score);
       stage(&StageTimes::expansion);
@@ -135,7 +135,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
       stage(&StageTimes::refinement);
       break;
     case Method::kLocal:
-      qs.start_t = static_cast<long>(std::clock());
+      qs.start_t = query_clock();
       stage(nullptr);
       Steiner_Truss_Tree(qs, Q);
       stage(&StageTimes::seed_tree);
@@ -150,7 +150,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
       stage(&StageTimes::refinement);
       break;
   }
-  qs.end_t = static_cast<long>(std::clock());
+  qs.end_t = query_clock();
   qs.total_t = static_cast<double>(qs.end_t - qs.start_t) / 1000000.0;
   ShowComunity(qs);
   if (const std::string why = unrefined_answer(qs, Q, W); !why.empty()) warn(qs, number, why);

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "community/keyword_scoring.hpp"
+#include "community/query_clock.hpp"
 #include "query/basic_local_steps.hpp"
 #include "upkeep/constrained_deletion.hpp"
 
@@ -42,7 +43,7 @@ void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
   const bool unsettled = method == Method::kBasic &&
                          std::any_of(Q.begin(), Q.end(), [&](int32_t q) { return qs.tdeg[q] <= 0; });
   for (;;) {
-    qs.check_end = static_cast<long>(std::clock());
+    qs.check_end = query_clock();
     const long elapsed = (qs.check_end - qs.start_t) / 1000000;
     // Once one query has spent the budget, every later timed query stops
     // before its first step and reports its community unrefined.

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "community/query_clock.hpp"
 #include "query/basic_local_steps.hpp"
 #include "query/refinement.hpp"
 #include "query_world.hpp"
@@ -132,7 +133,7 @@ TEST(KWFramework, ResetsAndHonoursTheSharedTimeBudget) {
     qs.loop = 7;
     qs.querydist = 0;
     qs.max_score = 9;
-    qs.start_t = static_cast<long>(std::clock());
+    qs.start_t = query_clock();
     qs.check_sum = 180000;  // an earlier query spent the budget
     double score = 4;
     KW_framework(qs, {0}, {9}, m, score);
@@ -158,7 +159,7 @@ TEST(KWFramework, BasicStartLeftHalfWayIsNotRefined) {
     w.community_at(clique(range(0, 6)), {0}, 4);
     QueryState& qs = w.qs;
     qs.MAXDIST = 2;
-    qs.start_t = static_cast<long>(std::clock());
+    qs.start_t = query_clock();
     // The settling step of the start community refused when it reached
     // query vertex 0, whose truss degree it had brought to 0.
     if (refused) qs.tdeg[0] = 0;
