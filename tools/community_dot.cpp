@@ -13,6 +13,7 @@
 #include "attributes/keyword_store.hpp"
 #include "graph/cli.hpp"
 #include "graph/graph_store.hpp"
+#include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 #include "graph/textio.hpp"
 #include "query/query_file.hpp"
@@ -256,12 +257,17 @@ tk::Status pick_query(const tk::Args& args, const Inputs& in, int64_t& number) {
   return {};
 }
 
+// OUT.svg beside OUT.dot.
+std::string svg_beside(const std::string& dot) {
+  std::string svg = dot.size() > 4 && dot.compare(dot.size() - 4, 4, ".dot") == 0 ? dot.substr(0, dot.size() - 4) : dot;
+  return svg + ".svg";
+}
+
 // OUT.svg beside OUT.dot, by the first layout program found on PATH.
 tk::Status render_svg(const tk::Args& args, const std::string& dot) {
   std::vector<std::string> engines = {"neato", "dot"};
   if (args.given("engine")) engines = {args.text("engine")};
-  std::string svg = dot.size() > 4 && dot.compare(dot.size() - 4, 4, ".dot") == 0 ? dot.substr(0, dot.size() - 4) : dot;
-  svg += ".svg";
+  const std::string svg = svg_beside(dot);
   for (const auto& engine : engines) {
     int spawn_error = 0;
     int rc = render(engine, dot, svg, spawn_error);
@@ -279,6 +285,13 @@ tk::Status render_svg(const tk::Args& args, const std::string& dot) {
 
 int main(int argc, char** argv) {
   const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
+  const std::string svg = svg_beside(args[5]);
+  if (args.flag("no-render"))
+    tk::refuse_same_files(kInfo, {{"INDEX", args[0]}, {"KEYWORDS", args[1]}, {"QUERIES", args[2]}, {"COMMUNITY", args[3]}},
+                          {{"OUT.dot", args[5]}});
+  else
+    tk::refuse_same_files(kInfo, {{"INDEX", args[0]}, {"KEYWORDS", args[1]}, {"QUERIES", args[2]}, {"COMMUNITY", args[3]}},
+                          {{"OUT.dot", args[5]}, {"OUT.svg", svg}});
   Inputs in;
   tk::check(kInfo, load(args, in));
   int64_t number = 0;

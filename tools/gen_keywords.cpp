@@ -10,6 +10,7 @@
 
 #include "graph/cli.hpp"
 #include "graph/edge_list.hpp"
+#include "graph/same_file.hpp"
 #include "graph/textio.hpp"
 #include "tools/gen_common.hpp"
 
@@ -194,6 +195,7 @@ tk::Status write_keywords(const Params& p, const tk::GraphStore& gs, const std::
 int main(int argc, char** argv) {
   const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
   const Params p = params(args);
+  if (!p.graph.empty()) tk::refuse_same_files(kInfo, {{"--graph", p.graph}}, {{"--out", args.text("out")}});
   tk::GraphStore gs;
   if (!p.graph.empty()) tk::check(kInfo, tk::Readin_Graph(p.graph, gs));
   tk::check(kInfo, write_keywords(p, gs, args.text("out")));

@@ -11,6 +11,7 @@
 #include "attributes/keyword_store.hpp"
 #include "graph/cli.hpp"
 #include "graph/edge_list.hpp"
+#include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 #include "graph/textio.hpp"
 #include "graph/truss_decomposition.hpp"
@@ -241,6 +242,8 @@ tk::Status write_queries(const Params& p, const Near& near, const tk::KeywordSto
 int main(int argc, char** argv) {
   const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
   const Params p = params(args);
+  tk::refuse_same_files(kInfo, {{p.index.empty() ? "--graph" : "--index", p.index.empty() ? p.graph : p.index}, {"--keywords", p.keywords}},
+                        {{"--out", args.text("out")}});
   tk::GraphStore gs;
   Near near;
   tk::KeywordStore ks;

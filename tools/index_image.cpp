@@ -5,6 +5,7 @@
 #include "graph/cli.hpp"
 #include "graph/image_file.hpp"
 #include "graph/index_image.hpp"
+#include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
 
 namespace {
@@ -62,6 +63,7 @@ tk::Status convert(const std::string& path, const std::string& image) {
 
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
+  tk::refuse_same_files(kInfo, {{"INDEX_OR_ATTR_INDEX", args[0]}}, {{"IMAGE", args[1]}});
   tk::check(kInfo, convert(args[0], args[1]));
   return 0;
 }

@@ -46,6 +46,12 @@ TEST(SameFile, OutputsThatAreInputsOrEachOtherAreUsageErrors) {
       {{"attr_query", idx, kw, q, dir.file("st"), "bulk", dir.file("./sub/../st"), attr}, "are the same file"},
       {{"attr_query", idx, kw, q, q, "bulk", dir.file("com"), attr}, "output STATS '" + q + "' is the same file as input QUERIES"},
       {{"attr_query", idx, kw, q, dir.file("st"), "basic", attr, attr}, "output COMMUNITY '" + attr + "' is the same file as input ATTR_INDEX"},
+      // The tools that read what the programs read.
+      {{"index_image", idx, idx}, "output IMAGE '" + idx + "' is the same file as input INDEX_OR_ATTR_INDEX"},
+      {{"gen_keywords", "--graph", e, "--out", e}, "output --out '" + e + "' is the same file as input --graph"},
+      {{"gen_queries", "--graph", e, "--keywords", kw, "--out", kw}, "output --out '" + kw + "' is the same file as input --keywords"},
+      {{"gen_queries", "--index", idx, "--keywords", kw, "--out", idx}, "is the same file as input --index"},
+      {{"community_dot", "--no-render", idx, kw, q, attr, "1", q}, "output OUT.dot '" + q + "' is the same file as input QUERIES"},
       // Devices are written in place and destroy nothing, so two outputs may
       // both go to /dev/null.
       {{"attr_query", idx, kw, q, "/dev/null", "bulk", "/dev/null", attr}, ""},
