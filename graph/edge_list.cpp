@@ -11,8 +11,10 @@ namespace tk {
 
 namespace {
 
-// Every pair that is not a self-loop, as (smaller, larger), in file order.
-Status parse_pairs(std::string_view text, const std::string& name, std::vector<edge_pair>& pairs, int64_t& maxid) {
+// Every pair that is not a self-loop, as (smaller, larger), in file order;
+// `maxid_line` is the first line that holds the largest id.
+Status parse_pairs(std::string_view text, const std::string& name, std::vector<edge_pair>& pairs, int64_t& maxid,
+                   size_t& maxid_line) {
   pairs.reserve(text.size() / 12 + 16);
   IntReader rd(text, name);
   rd.set_comments(true);
@@ -33,7 +35,10 @@ Status parse_pairs(std::string_view text, const std::string& name, std::vector<e
                           ": an edge list holds two vertex ids per line" +
                           (fields > 2 ? " (cut weights or timestamps off first)" : ""));
     }
-    maxid = std::max({maxid, a, b});
+    if (std::max(a, b) > maxid) {
+      maxid = std::max(a, b);
+      maxid_line = rd.line();
+    }
     if (a == b) continue;
     if (b < a) std::swap(a, b);
     if (pairs.size() >= static_cast<size_t>(INT32_MAX))
@@ -75,7 +80,10 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
       eid_of[i] = -1;
     }
   }
-  if (M > INT32_MAX / 2) return Status::fail(name + ": too many edges (at most " + std::to_string(INT32_MAX / 2) + ")");
+  // A count of the whole file, which no one line is to blame for.
+  if (M > INT32_MAX / 2)
+    return Status::fail(name + ": " + std::to_string(M) + " distinct edges, more than the " +
+                        std::to_string(INT32_MAX / 2) + " a graph can hold");
   pairs.resize(M);
   pairs.shrink_to_fit();
   gs.eg = std::move(pairs);
@@ -117,23 +125,26 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
 Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit) {
   std::vector<edge_pair> pairs;
   int64_t maxid = -1;
+  size_t maxid_line = 0;
   {
     FileBytes text;
     Status st = load_text(path, "an edge list", text);
     if (!st.ok()) return st;
-    st = parse_pairs(text.view(), path, pairs, maxid);
+    st = parse_pairs(text.view(), path, pairs, maxid, maxid_line);
     if (!st.ok()) return st;
   }  // the text is released before the graph is built
-  if (Status st = guard_vertex_tables(path, maxid, kEdgeListBytesPerVertex, limit); !st.ok()) return st;
+  const std::string where = path + ":" + std::to_string(maxid_line);
+  if (Status st = guard_vertex_tables(where, maxid, kEdgeListBytesPerVertex, limit); !st.ok()) return st;
   return build_graph(std::move(pairs), maxid, path, gs);
 }
 
 Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs, MemoryLimit limit) {
   std::vector<edge_pair> pairs;
   int64_t maxid = -1;
-  Status st = parse_pairs(text, name, pairs, maxid);
+  size_t maxid_line = 0;
+  Status st = parse_pairs(text, name, pairs, maxid, maxid_line);
   if (!st.ok()) return st;
-  st = guard_vertex_tables(name, maxid, kEdgeListBytesPerVertex, limit);
+  st = guard_vertex_tables(name + ":" + std::to_string(maxid_line), maxid, kEdgeListBytesPerVertex, limit);
   if (!st.ok()) return st;
   return build_graph(std::move(pairs), maxid, name, gs);
 }

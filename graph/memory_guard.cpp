@@ -34,11 +34,11 @@ std::string limit_text(MemoryLimit limit) {
 }
 }  // namespace
 
-Status guard_vertex_tables(const std::string& file, int64_t maxid, uint64_t bytes_per_vertex, MemoryLimit limit) {
+Status guard_vertex_tables(const std::string& where, int64_t maxid, uint64_t bytes_per_vertex, MemoryLimit limit) {
   if (maxid < 0) return {};
   const uint64_t need = (static_cast<uint64_t>(maxid) + 2) * bytes_per_vertex;
   if (need <= limit_bytes(limit)) return {};
-  return Status::fail(file + ": the largest vertex id is " + std::to_string(maxid) +
+  return Status::fail(where + ": the largest vertex id is " + std::to_string(maxid) +
                       ": tables sized by it need about " + bytes_text(need) + ", more than the " +
                       limit_text(limit) +
                       "; number the vertices densely first (the renumber tool writes the edge list, the keyword "

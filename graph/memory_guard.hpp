@@ -42,9 +42,10 @@ constexpr uint64_t kIndexBytesPerVertex = 32;      // a loaded structure index; 
 constexpr uint64_t kQueryBytesPerVertex = 48;      // attr_query's answering, on top (75 in all measured)
 constexpr uint64_t kPairTableBytes = sizeof(double) + sizeof(int32_t);  // per pair of query vertices
 
-// Fails, naming `file`, the largest id, the estimate and the way out, when
-// ids 0..maxid need more than the limit at `bytes_per_vertex` each.
-Status guard_vertex_tables(const std::string& file, int64_t maxid, uint64_t bytes_per_vertex, MemoryLimit limit);
+// Fails, naming `where` (the file, and the line that holds the largest id
+// when there is one: "edges.txt:4"), the largest id, the estimate and the way
+// out, when ids 0..maxid need more than the limit at `bytes_per_vertex` each.
+Status guard_vertex_tables(const std::string& where, int64_t maxid, uint64_t bytes_per_vertex, MemoryLimit limit);
 
 // Fails, naming `file` and the query, when a query of `vertices` vertices
 // needs pair tables beyond the limit.

@@ -88,6 +88,7 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
   Status st;
   int64_t hdr[5];
   static const char* what[5] = {"largest vertex id", "m", "dmax", "maxsup", "maxtruss"};
+  size_t header_line = 0;
   {
     IntReader rd(text, name);
     for (int i = 0; i < 5; ++i) {
@@ -96,6 +97,7 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
           i == 0 ? rd.next_in(hdr[i], 0, hi, what[i], st, false) : rd.next_on_line_in(hdr[i], 0, hi, what[i], st, false);
       if (r != IntReader::kInt) return st;
     }
+    header_line = rd.line();
     if (const size_t more = rd.fields_left_on_line(); more > 0)
       return Status::fail(rd.where() + std::to_string(5 + more) +
                           " fields: the header line holds five values (largest vertex id, m, dmax, maxsup, maxtruss)");
@@ -103,9 +105,10 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
     if (!st.ok()) return st;
   }
   found.header = true;
+  found.header_line = header_line;
   found.maxid = static_cast<int32_t>(hdr[0]);
   found.header_edges = hdr[1] / 2;
-  st = guard_vertex_tables(name, hdr[0], kIndexBytesPerVertex, limit);
+  st = guard_vertex_tables(name + ":" + std::to_string(found.header_line), hdr[0], kIndexBytesPerVertex, limit);
   if (!st.ok()) return st;
   gs.n = static_cast<int32_t>(hdr[0] + 1);
   gs.m = hdr[1];

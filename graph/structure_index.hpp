@@ -21,6 +21,7 @@ Status Index_Output(const GraphStore& gs, OutFile& out);
 // read, also when the body is then refused) and the edges of the body.
 struct IndexFound {
   bool header = false;        // the five header values were read
+  size_t header_line = 0;     // the text's header line; 0 for an image
   int32_t maxid = 0;          // the header's largest vertex id
   int64_t header_edges = 0;   // the header's m / 2
   int64_t edges = 0;          // distinct edges in the body

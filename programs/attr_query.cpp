@@ -86,7 +86,8 @@ static void load_index(const tk::Args& args, const std::string& path, tk::GraphS
   if (found.header) std::printf("n=%d m=%d \n", found.maxid, static_cast<int>(found.header_edges));
   tk::check(kInfo, st);
   // The answering's tables per vertex come on top of the graph's.
-  tk::check(kInfo, tk::guard_vertex_tables(path, found.maxid, tk::kIndexBytesPerVertex + tk::kQueryBytesPerVertex, limit));
+  const std::string where = found.header_line ? path + ":" + std::to_string(found.header_line) : path;
+  tk::check(kInfo, tk::guard_vertex_tables(where, found.maxid, tk::kIndexBytesPerVertex + tk::kQueryBytesPerVertex, limit));
   if (found.complete()) std::puts("Finish: Load Index.");
 }
 

@@ -2,13 +2,43 @@
 // naming what is too large, the estimate and the way out.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <string>
 #include <vector>
 
 #include "test_support.hpp"
 
+extern char** environ;
+
 namespace tk::test {
 namespace {
+
+// The peak resident memory of one run of a program, in KiB (its output
+// dropped), and its exit status.
+long peak_kib(const std::string& program, const std::vector<std::string>& args, int& status) {
+  std::vector<std::string> words = {std::string(TK_BIN_DIR) + "/" + program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (spawned != 0) return -1;
+  int ws = 0;
+  struct rusage ru{};
+  if (::wait4(pid, &ws, 0, &ru) != pid) return -1;
+  status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+  return ru.ru_maxrss;
+}
 
 TEST(MemoryGuard, HugeIdsAndQueriesAreRefusedBeforeTheirTables) {
   TempDir dir;
@@ -31,11 +61,11 @@ TEST(MemoryGuard, HugeIdsAndQueriesAreRefusedBeforeTheirTables) {
   } cases[] = {
       {"struct_index",
        {"--max-memory", "1G", dir.file("huge-id"), dir.file("out")},
-       {dir.file("huge-id") + ": the largest vertex id is 2000000000", "about 29.8 GiB",
+       {dir.file("huge-id") + ":4: the largest vertex id is 2000000000", "about 29.8 GiB",
         "more than the 1.0 GiB allowed by --max-memory", "number the vertices densely first (the renumber tool"}},
       {"attr_index",
        {dir.file("huge-header"), dir.file("kw"), dir.file("out"), "--max-memory=1G"},
-       {dir.file("huge-header") + ": the largest vertex id is 2147483646", "GiB", "renumber"}},
+       {dir.file("huge-header") + ":1: the largest vertex id is 2147483646", "GiB", "renumber"}},
       {"attr_query",
        {"--max-memory", "64M", dir.file("idx"), dir.file("kw"), dir.file("queries"), dir.file("st"), "bulk",
         dir.file("com"), dir.file("attr")},
@@ -54,6 +84,13 @@ TEST(MemoryGuard, HugeIdsAndQueriesAreRefusedBeforeTheirTables) {
   RunResult r = run_program("attr_index", {dir.file("huge-header"), dir.file("kw"), dir.file("out")});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("of memory of this machine"), std::string::npos) << r.err;
+
+  // Refused before anything is sized by the id: the run stays small.
+  int status = -1;
+  const long kib = peak_kib("struct_index", {"--max-memory", "1G", dir.file("huge-id"), dir.file("out")}, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_GT(kib, 0);
+  EXPECT_LT(kib, 100 * 1024);
 }
 
 TEST(MemoryGuard, MaxMemoryTakesASize) {
