@@ -33,7 +33,7 @@ class CommunityEdges {
 
    private:
     void skip() {
-      while (p_ != end_ && !qs_->hset.contains(p_->eid)) ++p_;
+      while (p_ != end_ && !qs_->community.hset.contains(p_->eid)) ++p_;
     }
     const QueryState* qs_;
     const endpoint* p_;
@@ -51,7 +51,7 @@ class CommunityEdges {
   const endpoint* last_;
 };
 
-inline CommunityEdges community_edges(const QueryState& qs, int32_t v) { return {qs, qs.h.at(v)}; }
+inline CommunityEdges community_edges(const QueryState& qs, int32_t v) { return {qs, qs.community.h.at(v)}; }
 
 // Closing edges of the triangles of one community edge (a, b): for each
 // neighbour x walked at a, the edge (b, x). Every community edge at b is
@@ -62,19 +62,19 @@ inline CommunityEdges community_edges(const QueryState& qs, int32_t v) { return 
 class PartnerEdges {
  public:
   PartnerEdges(QueryState& qs, int32_t b, size_t probes)
-      : qs_(qs), b_(b), marked_(qs.h.size_of(b) <= 16 * probes + 16) {
+      : qs_(qs), b_(b), marked_(qs.community.h.size_of(b) <= 16 * probes + 16) {
     if (marked_)
-      for (const endpoint& t : qs.h.at(b)) qs.mark[t.u] = t.eid;
+      for (const endpoint& t : qs.community.h.at(b)) qs.work.mark[t.u] = t.eid;
   }
   ~PartnerEdges() {
     if (marked_)
-      for (const endpoint& t : qs_.h.at(b_)) qs_.mark[t.u] = -1;
+      for (const endpoint& t : qs_.community.h.at(b_)) qs_.work.mark[t.u] = -1;
   }
   PartnerEdges(const PartnerEdges&) = delete;
   PartnerEdges& operator=(const PartnerEdges&) = delete;
 
   // Edge id of (b, x), or -1; an id not in the community means no triangle.
-  int32_t operator()(int32_t x) const { return marked_ ? qs_.mark[x] : find_edge(qs_.gs, b_, x); }
+  int32_t operator()(int32_t x) const { return marked_ ? qs_.work.mark[x] : find_edge(qs_.gs, b_, x); }
 
  private:
   QueryState& qs_;
@@ -94,14 +94,15 @@ struct Triangle {
 // the peeling order, follows from this walk.
 template <typename F>
 void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
+  Community& com = qs.community;
   int32_t a = qs.gs.eg[e].first, b = qs.gs.eg[e].second;
-  if (qs.h.size_of(b) < qs.h.size_of(a)) std::swap(a, b);
-  const std::vector<endpoint>& walk = qs.h.at(a);
+  if (com.h.size_of(b) < com.h.size_of(a)) std::swap(a, b);
+  const std::vector<endpoint>& walk = com.h.at(a);
   const PartnerEdges partner(qs, b, walk.size());
   for (const endpoint& t : walk) {
-    if (!qs.hset.contains(t.eid)) continue;
+    if (!com.hset.contains(t.eid)) continue;
     const int32_t e2 = partner(t.u);
-    if (e2 >= 0 && qs.hset.contains(e2)) f(Triangle{a, b, t.u, t.eid, e2});
+    if (e2 >= 0 && com.hset.contains(e2)) f(Triangle{a, b, t.u, t.eid, e2});
   }
 }
 
@@ -114,18 +115,18 @@ void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
 // reaches nobody.
 template <typename F>
 void community_search(QueryState& qs, int32_t src, int32_t bound, F&& reached) {
-  for (int32_t v : qs.hvset.ascending()) qs.d[v] = kUnreached;
+  for (int32_t v : qs.community.hvset.ascending()) qs.work.d[v] = kUnreached;
   if (src < 0 || src >= qs.gs.n) return;
   size_t head = 0, tail = 0;
-  qs.d[src] = 0;
-  qs.S[tail++] = src;
+  qs.work.d[src] = 0;
+  qs.work.S[tail++] = src;
   while (head < tail) {
-    const int32_t v = qs.S[head++];
-    if (qs.d[v] == bound) break;
+    const int32_t v = qs.work.S[head++];
+    if (qs.work.d[v] == bound) break;
     for (const endpoint& x : community_edges(qs, v)) {
-      if (qs.d[x.u] != kUnreached) continue;
-      qs.d[x.u] = qs.d[v] + 1;
-      qs.S[tail++] = x.u;
+      if (qs.work.d[x.u] != kUnreached) continue;
+      qs.work.d[x.u] = qs.work.d[v] + 1;
+      qs.work.S[tail++] = x.u;
       if (reached(x.u)) return;
     }
   }

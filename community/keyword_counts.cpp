@@ -11,7 +11,7 @@ namespace {
 
 bool current(const QueryState& qs, const std::vector<int32_t>& W) {
   const KeywordCounts& c = qs.keyword_counts;
-  return c.valid && c.W == W && c.size == qs.hvset.size() && c.logged == qs.rm_m;
+  return c.valid && c.W == W && c.size == qs.community.hvset.size() && c.logged == qs.removal.rm_m;
 }
 
 void build(QueryState& qs, const std::vector<int32_t>& W) {
@@ -31,7 +31,7 @@ void build(QueryState& qs, const std::vector<int32_t>& W) {
   c.classes.clear();
   std::map<std::vector<int32_t>, int32_t> index;
   std::vector<int32_t> mult(c.keys.size());
-  for (int32_t v : qs.hvset.ascending()) {
+  for (int32_t v : qs.community.hvset.ascending()) {
     std::fill(mult.begin(), mult.end(), 0);
     for (int32_t k : kw_of(qs.ks, v)) {
       auto it = std::lower_bound(c.keys.begin(), c.keys.end(), k);
@@ -44,26 +44,27 @@ void build(QueryState& qs, const std::vector<int32_t>& W) {
     c.counted.push_back(v);
     for (size_t i = 0; i < mult.size(); ++i) c.count[i] += mult[i];
   }
-  c.size = qs.hvset.size();
-  c.logged = qs.rm_m;
+  c.size = qs.community.hvset.size();
+  c.logged = qs.removal.rm_m;
   c.valid = true;
 }
 
 }  // namespace
 
-void kept_keyword_score(QueryState& qs, const std::vector<int32_t>& W, double& score) {
+void kept_keyword_score(QueryState& qs, const std::vector<int32_t>& W) {
+  Community& com = qs.community;
   if (!current(qs, W)) build(qs, W);
   const KeywordCounts& c = qs.keyword_counts;
   std::map<int32_t, int32_t> counts;
   for (size_t i = 0; i < c.keys.size(); ++i) counts[c.keys[i]] = static_cast<int32_t>(c.count[i]);
-  qs.cur_kw = std::move(counts);
-  score = 0;
+  com.cur_kw = std::move(counts);
+  double score = 0;
   for (int32_t w : W) {
-    const double x = qs.cur_kw[w];
+    const double x = com.cur_kw[w];
     score += x * x;
   }
   // An empty community gives 0/0, which is never taken as a best score.
-  score = score / static_cast<double>(qs.hvset.size());
+  com.score = score / static_cast<double>(com.hvset.size());
 }
 
 void keywords_leave(QueryState& qs, const std::vector<int32_t>& list) {
@@ -72,13 +73,13 @@ void keywords_leave(QueryState& qs, const std::vector<int32_t>& list) {
   for (int32_t v : list) {
     if (v < 0 || static_cast<size_t>(v) >= c.class_of.size()) continue;
     const int32_t k = c.class_of[v];
-    if (k < 0 || qs.hvset.contains(v)) continue;
+    if (k < 0 || qs.community.hvset.contains(v)) continue;
     const std::vector<int32_t>& mult = c.classes[k].mult;
     for (size_t i = 0; i < mult.size(); ++i) c.count[i] -= mult[i];
     c.class_of[v] = -1;
     --c.size;
   }
-  c.logged = qs.rm_m;
+  c.logged = qs.removal.rm_m;
 }
 
 int32_t cheapest_vertex(QueryState& qs, const std::vector<int32_t>& W, int32_t& loss) {
@@ -87,7 +88,7 @@ int32_t cheapest_vertex(QueryState& qs, const std::vector<int32_t>& W, int32_t& 
   int32_t best = -1;
   int64_t least = 0;
   for (KeywordClass& k : c.classes) {
-    while (k.next < k.members.size() && !qs.hvset.contains(k.members[k.next])) ++k.next;
+    while (k.next < k.members.size() && !qs.community.hvset.contains(k.members[k.next])) ++k.next;
     if (k.next == k.members.size()) continue;
     const int32_t v = k.members[k.next];
     int64_t l = 0;

@@ -9,9 +9,9 @@
 
 namespace tk {
 
-// Sets cur_kw and score as Keyword_H does, counting the whole community only
-// when the kept counts do not describe it.
-void kept_keyword_score(QueryState& qs, const std::vector<int32_t>& W, double& score);
+// Sets cur_kw and the score as Keyword_H does, counting the whole community
+// only when the kept counts do not describe it.
+void kept_keyword_score(QueryState& qs, const std::vector<int32_t>& W);
 
 // Takes out of the kept counts the vertices of `list` that have left hvset
 // (the deletion that removed them logged its edges up to rm_m).

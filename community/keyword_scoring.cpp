@@ -8,33 +8,34 @@ namespace tk {
 // so zeroing those (the touched list) zeroes every entry: the cost follows the
 // keyword lists of the previous and the current query, not the graph size.
 void Compute_Node_Score(QueryState& qs, const std::vector<int32_t>& W) {
-  std::vector<int32_t>& num = qs.node_attr_num;
-  for (int32_t v : qs.node_attr_touched)
+  std::vector<int32_t>& num = qs.work.node_attr_num;
+  for (int32_t v : qs.work.node_attr_touched)
     if (static_cast<size_t>(v) < num.size()) num[v] = 0;
-  qs.node_attr_touched.clear();
+  qs.work.node_attr_touched.clear();
   for (int32_t w : W)
     for (int32_t v : kwnode_of(qs.ks, w)) {
       if (v < 0 || static_cast<size_t>(v) >= num.size()) continue;
-      if (num[v]++ == 0) qs.node_attr_touched.push_back(v);
+      if (num[v]++ == 0) qs.work.node_attr_touched.push_back(v);
     }
 }
 
-void Keyword_H(QueryState& qs, const std::vector<int32_t>& W, double& score) {
+void Keyword_H(QueryState& qs, const std::vector<int32_t>& W) {
+  Community& c = qs.community;
   std::map<int32_t, int32_t> counts;
   for (int32_t w : W) counts[w] = 0;
-  for (int32_t v : qs.hvset.ascending())
+  for (int32_t v : c.hvset.ascending())
     for (int32_t k : kw_of(qs.ks, v)) {
       auto it = counts.find(k);
       if (it != counts.end()) ++it->second;
     }
-  qs.cur_kw = std::move(counts);
-  score = 0;
+  c.cur_kw = std::move(counts);
+  double score = 0;
   for (int32_t w : W) {
-    const double c = qs.cur_kw[w];
-    score += c * c;
+    const double x = c.cur_kw[w];
+    score += x * x;
   }
   // An empty community gives 0/0, which is never taken as a best score.
-  score = score / static_cast<double>(qs.hvset.size());
+  c.score = score / static_cast<double>(c.hvset.size());
 }
 
 int32_t simple_score(const QueryState& qs, const std::map<int32_t, int32_t>& counts, int32_t v) {
@@ -47,9 +48,9 @@ int32_t simple_score(const QueryState& qs, const std::map<int32_t, int32_t>& cou
 }
 
 int32_t simulate_score(const QueryState& qs, int32_t v) {
-  int32_t result = qs.d[v];
+  int32_t result = qs.work.d[v];
   for (const endpoint& x : community_edges(qs, v))
-    if (qs.tdeg[x.u] == qs.kmax - 1) result += qs.d[x.u];
+    if (qs.community.tdeg[x.u] == qs.community.kmax - 1) result += qs.work.d[x.u];
   return result;
 }
 

@@ -13,8 +13,9 @@ namespace tk {
 // keyword's vertex list).
 void Compute_Node_Score(QueryState& qs, const std::vector<int32_t>& W);
 
-// Recounts cur_kw over hvset and sets score = sum over W of cur_kw[w]^2 / |hvset|.
-void Keyword_H(QueryState& qs, const std::vector<int32_t>& W, double& score);
+// Recounts cur_kw over hvset and sets the community's score = sum over W of
+// cur_kw[w]^2 / |hvset|.
+void Keyword_H(QueryState& qs, const std::vector<int32_t>& W);
 
 // Keyword loss of v: sum over kw[v] entries k that are keys of counts of 2*counts[k]-1.
 int32_t simple_score(const QueryState& qs, const std::map<int32_t, int32_t>& counts, int32_t v);

@@ -1,11 +1,13 @@
-// The working state of attr_query: the loaded stores it reads, the current
-// community, the work arrays, the removal log and the best mark, and the
-// statistics of the current query. One instance per run.
+// The working state of one run of attr_query: the loaded stores it reads
+// (never writes), and in named parts everything a query changes: the
+// community, the per-vertex work arrays, the removal log, the pair tables,
+// the Steiner work tables, the statistics, and the distance table and
+// keyword counts kept while the community shrinks. A worker that owns one
+// QueryState can answer queries without touching another's.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,8 +17,8 @@
 #include "graph/graph_store.hpp"
 #include "community/bounded_distances.hpp"
 #include "community/community_adjacency.hpp"
-#include "community/keyword_classes.hpp"
 #include "community/id_set.hpp"
+#include "community/keyword_classes.hpp"
 #include "community/steiner_work.hpp"
 #include "community/union_find.hpp"
 
@@ -32,9 +34,66 @@ struct StageTimes {
   double seed_tree = 0, expansion = 0, peeling = 0, refinement = 0;
 };
 
+// The current community. hset (edge ids) is the authority; hvset holds its
+// vertices, h its adjacency (which may keep entries of edges that left
+// hset: see community_walk.hpp).
+struct Community {
+  IdSet hset, hvset, qset, stnode;
+  CommunityAdjacency h;
+  std::vector<int32_t> sup;   // per edge id: triangles inside the community
+  std::vector<int32_t> tdeg;  // per vertex: community edges (truss degree)
+  int32_t kmax = 0;           // the truss level the community is kept at
+  int32_t MAXDIST = 0;        // hop bound from every query vertex
+  // Counts of the query keywords over hvset and the keyword score, as last
+  // counted by Keyword_H.
+  std::map<int32_t, int32_t> cur_kw;
+  double score = 0;
+};
+
+// Per-vertex work arrays (n+1 entries each) and the scratch of the searches.
+struct VertexWork {
+  std::vector<int32_t> d, maxdist, sumdist, simu_score, node_attr_num;
+  // Vertices whose node_attr_num the last keyword count raised: zeroing
+  // them zeroes the whole table, at the cost of the previous query only.
+  std::vector<int32_t> node_attr_touched;
+  std::vector<comp_rec> comp;  // union-find records
+  std::vector<int32_t> S;      // queue of every search (m/2 + n entries)
+  std::vector<int32_t> mark;   // marks of the triangle walks (-1 = none)
+  IdSet far;                   // vertices beyond the distance bound
+};
+
+// Edges in the order the deletions removed them. Putting back everything
+// after rm_point restores the best community, the one scored max_score.
+struct RemovalLog {
+  std::vector<int32_t> rm;  // m/2 + 1 entries
+  int64_t rm_m = 0, rm_point = 0;
+  double max_score = 0;
+};
+
+// Tables over pairs of query vertices of the Steiner-tree builders: dist
+// and dcen are dim x dim, dim >= 1000, grown to the query when it has more
+// vertices.
+struct PairTables {
+  int32_t dim = 0;
+  std::vector<double> dist;
+  std::vector<int32_t> dcen;
+  std::vector<weigthed_edge> qg;
+  std::map<int32_t, int32_t> qclu;
+
+  double& dist_at(int32_t a, int32_t b) { return dist[static_cast<size_t>(a) * dim + b]; }
+  int32_t& dcen_at(int32_t a, int32_t b) { return dcen[static_cast<size_t>(a) * dim + b]; }
+};
+
+// The statistics line of the current query.
+struct QueryStats {
+  int32_t querydist = 0, diameter = 0, loop = 0, hn = 0, hm = 0;
+  long start_t = 0;  // query_clock() at the query's start: total_t and the time budget count from it
+  double total_t = 0;
+};
+
 struct QueryState {
-  // Loaded data, read only by the answering: states answering at once share it.
-  GraphStore& gs;
+  // Loaded data.
+  const GraphStore& gs;
   const KeywordStore& ks;
   const AttrTruss& attr_truss;
 
@@ -43,45 +102,19 @@ struct QueryState {
   int32_t D = 2;             // basic method's distance setting (bound D + 1)
   int32_t bound_size = 1000; // admission bound of the seed expansions
 
-  // The community: hset (edge ids) is the authority; hvset its vertices;
-  // h its adjacency (may keep entries of edges that left hset).
-  IdSet hset, hvset, qset, stnode;
-  CommunityAdjacency h;
-
-  // Support of each community edge (m/2 entries), kept per state so that
-  // states answering at once never write to the shared graph.
-  std::vector<int32_t> sup;
-
-  // Per-vertex work arrays (n+1 entries each).
-  std::vector<int32_t> d, maxdist, sumdist, simu_score, tdeg, node_attr_num;
-  // Vertices whose node_attr_num the last keyword count raised: zeroing
-  // them zeroes the whole table, at the cost of the previous query only.
-  std::vector<int32_t> node_attr_touched;
-  std::vector<comp_rec> comp;
-  std::vector<int32_t> S;    // queue of every search (m/2 + n entries)
-  std::vector<int32_t> rm;   // removal log (m/2 + 1 entries)
-  int64_t rm_m = 0, rm_point = 0;
-
-  std::map<int32_t, int32_t> cur_kw;
-  double max_score = 0;
-  int32_t MAXDIST = 0;
-  int32_t kmax = 0;
-
-  // Statistics fields.
-  int32_t querydist = 0, diameter = 0, loop = 0, hn = 0, hm = 0;
-
-  // Timers, in query_clock() ticks (microseconds).
-  long start_t = 0, end_t = 0, check_end = 0;
-  double total_t = 0, check_sum = 0;
-
-  // Steiner-tree tables: dist and dcen are dim x dim, dim >= 1000, grown to
-  // the query when it has more vertices.
-  int32_t dim = 0;
-  std::vector<double> dist;
-  std::vector<int32_t> dcen;
-  std::vector<weigthed_edge> qg;
-  std::map<int32_t, int32_t> qclu;
+  Community community;
+  VertexWork work;
+  RemovalLog removal;
+  PairTables pairs;
   SteinerWork steiner;  // weight table and per-vertex arrays of the tree builders
+  QueryStats stats;
+  // The distance pass's table, kept while a query's community shrinks.
+  BoundedDistances distances;
+  // The keyword counts and classes, kept while a query's community shrinks.
+  KeywordCounts keyword_counts;
+
+  // Seconds charged to the time budget, over the whole run.
+  double check_sum = 0;
 
   StageTimes* stage_times = nullptr;
 
@@ -93,20 +126,7 @@ struct QueryState {
   // here, one sentence each, instead of printed on standard error.
   std::vector<std::string>* warnings = nullptr;
 
-  // Per-vertex marks of triangle searches (-1 = none).
-  std::vector<int32_t> mark;
-
-  // Scratch set reused by the distance passes.
-  IdSet far;
-  // The distance pass's table, kept while a query's community shrinks.
-  BoundedDistances distances;
-  // The keyword counts and classes, kept while a query's community shrinks.
-  KeywordCounts keyword_counts;
-
-  QueryState(GraphStore& g, const KeywordStore& k, const AttrTruss& a) : gs(g), ks(k), attr_truss(a) {}
-
-  double& dist_at(int32_t a, int32_t b) { return dist[static_cast<size_t>(a) * dim + b]; }
-  int32_t& dcen_at(int32_t a, int32_t b) { return dcen[static_cast<size_t>(a) * dim + b]; }
+  QueryState(const GraphStore& g, const KeywordStore& k, const AttrTruss& a) : gs(g), ks(k), attr_truss(a) {}
 };
 
 // Allocates the per-run tables from the loaded graph (all zero / empty).

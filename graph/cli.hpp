@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/clock.hpp"
 #include "graph/options.hpp"
 #include "graph/textio.hpp"
 
@@ -35,9 +36,7 @@ inline void check(const ProgramInfo& info, const Status& st) {
 }
 
 // Processor seconds since `t0`, from clock() ticks.
-inline double seconds_since(std::clock_t t0) {
-  return static_cast<double>(std::clock() - t0) / 1000000.0;
-}
+inline double seconds_since(std::clock_t t0) { return clock_seconds(t0, std::clock()); }
 
 // "Running Time=%.3lf s"-style text of a number of seconds.
 std::string seconds_text(double s);

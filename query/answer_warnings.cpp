@@ -24,9 +24,9 @@ struct AnswerGraph {
 
 AnswerGraph answer_graph(const QueryState& qs) {
   AnswerGraph g;
-  g.vertices = qs.hvset.ascending();
+  g.vertices = qs.community.hvset.ascending();
   g.adj.resize(g.vertices.size());
-  for (int32_t e : qs.hset.ascending()) {
+  for (int32_t e : qs.community.hset.ascending()) {
     const int32_t a = g.place(qs.gs.eg[e].first), b = g.place(qs.gs.eg[e].second);
     const int32_t id = static_cast<int32_t>(g.edges.size());
     g.edges.emplace_back(a, b);
@@ -149,7 +149,7 @@ std::vector<std::string> uncarried_keywords(const KeywordStore& ks, const std::v
 std::string unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
   // A kept step moved the best mark off zero; without one, the answer is
   // every removal of the refinement put back.
-  if (qs.max_score != 0) return "";
+  if (qs.removal.max_score != 0) return "";
   const AnswerGraph g = answer_graph(qs);
   std::vector<std::string> broken;
   std::vector<int32_t> missing;
@@ -157,8 +157,8 @@ std::string unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q
     if (g.place(q) < 0) missing.push_back(q);
   if (!missing.empty())
     broken.push_back("lacks query " + std::string(missing.size() == 1 ? "vertex " : "vertices ") + list_text(missing));
-  if (std::string d = distance_break(g, Q, qs.MAXDIST); !d.empty()) broken.push_back(d);
-  if (std::string t = truss_break(g, qs.kmax); !t.empty()) broken.push_back(t);
+  if (std::string d = distance_break(g, Q, qs.community.MAXDIST); !d.empty()) broken.push_back(d);
+  if (std::string t = truss_break(g, qs.community.kmax); !t.empty()) broken.push_back(t);
 
   std::string out = "the refinement kept no step, so the answer is the community it started from";
   if (!broken.empty()) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "attributes/keyword_store.hpp"
+#include "graph/clock.hpp"
 #include "community/keyword_counts.hpp"
 #include "community/query_clock.hpp"
 #include "community/keyword_scoring.hpp"
@@ -56,10 +57,11 @@ std::vector<int32_t> distinct_vertices(const QueryState& qs, const std::vector<i
 }
 
 Answer failed_seed(QueryState& qs, int number, const std::string& why) {
+  Community& com = qs.community;
   warn(qs, number, why + "; answered as a failed seed");
-  qs.hset.clear();
-  qs.hvset.clear();
-  qs.qset.clear();
+  com.hset.clear();
+  com.hvset.clear();
+  com.qset.clear();
   return Answer::kFailedSeed;
 }
 
@@ -84,12 +86,13 @@ bool parse_method(const std::string& name, Method& method) {
 }
 
 Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std::vector<int32_t>& W, Method method,
-                    double& score, int number) {
+                    int number) {
+  Community& com = qs.community;
   // The removal log only ever holds this query's removals, so it stays
   // within its size; the adjacency lists start empty.
-  qs.rm_m = 0;
-  qs.rm_point = 0;
-  qs.h.reset();
+  qs.removal.rm_m = 0;
+  qs.removal.rm_point = 0;
+  com.h.reset();
   forget_distances(qs);
   forget_keywords(qs);
   const std::string why = unanswerable(qs, Q_in, W);
@@ -103,12 +106,12 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   auto stage = [&](double StageTimes::*field) {
     if (!qs.stage_times) return;
     const long now = query_clock();
-    if (field) qs.stage_times->*field += static_cast<double>(now - mark) / 1000000.0;
+    if (field) qs.stage_times->*field += clock_seconds(mark, now);
     mark = now;
   };
   switch (method) {
     case Method::kBulk:
-      qs.start_t = query_clock();
+      qs.stats.start_t = query_clock();
       stage(nullptr);
       Compute_Node_Score(qs, W);
       Steiner_Attr_Truss_Tree(qs, Q, W);
@@ -117,9 +120,9 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
       // lists that vertex.
       if (!Expand_Attr_Tree(qs, Q, 3)) return Answer::kFailedSeed;
       stage(&StageTimes::expansion);
-      Triangle_Truss(qs, Q, qs.kmax);
+      Triangle_Truss(qs, Q, com.kmax);
       stage(&StageTimes::peeling);
-      KW_framework(qs, Q, W, Method::kBulk, score);
+      KW_framework(qs, Q, W, Method::kBulk);
       stage(&StageTimes::refinement);
       break;
     case Method::kBasic:
@@ -127,31 +130,30 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
       // vertex's edges; a vertex without edges has none.
       for (int32_t v : Q)
         if (degree(qs.gs, v) == 0) return failed_seed(qs, number, "vertex " + std::to_string(v) + " has no edge");
-      qs.start_t = query_clock();
+      qs.stats.start_t = query_clock();
       stage(nullptr);
-      Get_D_KTruss(qs, Q, W, score);
+      Get_D_KTruss(qs, Q, W);
       stage(&StageTimes::expansion);
-      KW_framework(qs, Q, W, Method::kBasic, score);
+      KW_framework(qs, Q, W, Method::kBasic);
       stage(&StageTimes::refinement);
       break;
     case Method::kLocal:
-      qs.start_t = query_clock();
+      qs.stats.start_t = query_clock();
       stage(nullptr);
       Steiner_Truss_Tree(qs, Q);
       stage(&StageTimes::seed_tree);
       Expand_Tree(qs, Q, 2);
       // The local seed steps set no distance bound: the query distance of
       // the expanded community is the one the refinement must keep.
-      qs.MAXDIST = Q.size() == 1 ? 2 : Shortest_Query(qs, Q);
+      com.MAXDIST = Q.size() == 1 ? 2 : Shortest_Query(qs, Q);
       stage(&StageTimes::expansion);
-      Triangle_Truss(qs, Q, qs.kmax);
+      Triangle_Truss(qs, Q, com.kmax);
       stage(&StageTimes::peeling);
-      KW_framework(qs, Q, W, Method::kLocal, score);
+      KW_framework(qs, Q, W, Method::kLocal);
       stage(&StageTimes::refinement);
       break;
   }
-  qs.end_t = query_clock();
-  qs.total_t = static_cast<double>(qs.end_t - qs.start_t) / 1000000.0;
+  qs.stats.total_t = clock_seconds(qs.stats.start_t, query_clock());
   ShowComunity(qs);
   if (const std::string why = unrefined_answer(qs, Q, W); !why.empty()) warn(qs, number, why);
   return Answer::kAnswered;
@@ -174,7 +176,6 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
   allocate_per_run(qs);
   community.put_int(static_cast<int64_t>(Q.size()));
   community.put('\n');
-  double score = 0;
   std::vector<std::string> warnings;
   for (size_t i = 0; i < Q.size(); ++i) {
     const int number = static_cast<int>(i + 1);
@@ -182,7 +183,7 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
     // answer_query would have printed them.
     warnings.clear();
     if (observe) qs.warnings = &warnings;
-    const Answer how = answer_query(qs, Q[i], W[i], method, score, number);
+    const Answer how = answer_query(qs, Q[i], W[i], method, number);
     qs.warnings = nullptr;
     for (const std::string& w : warnings) warn(qs, number, w);
     // A failed seed keeps its number: the statistics file skips it.
@@ -197,43 +198,45 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
 }
 
 void ShowComunity(QueryState& qs) {
+  Community& com = qs.community;
   forget_distances(qs);
   forget_keywords(qs);
-  for (int64_t j = qs.rm_point; j < qs.rm_m; ++j) qs.hset.insert(qs.rm[j]);
+  for (int64_t j = qs.removal.rm_point; j < qs.removal.rm_m; ++j) com.hset.insert(qs.removal.rm[j]);
   // hvset and h are rebuilt from hset alone, so a vertex left without an
   // edge drops out of the answer.
-  qs.h.reset();
-  qs.hvset.clear();
-  for (int32_t e : qs.hset.ascending()) {
+  com.h.reset();
+  com.hvset.clear();
+  for (int32_t e : com.hset.ascending()) {
     const edge_pair p = qs.gs.eg[e];
-    qs.hvset.insert(p.first);
-    qs.hvset.insert(p.second);
-    qs.h[p.first].push_back(endpoint{p.second, e});
-    qs.h[p.second].push_back(endpoint{p.first, e});
+    com.hvset.insert(p.first);
+    com.hvset.insert(p.second);
+    com.h[p.first].push_back(endpoint{p.second, e});
+    com.h[p.second].push_back(endpoint{p.first, e});
   }
 }
 
 void Fprint_Statistics(OutFile& out, const QueryState& qs, int number) {
+  const Community& com = qs.community;
   out.put('#');
   out.put_int(number);
   out.put(' ');
-  out.put_int(qs.querydist);
+  out.put_int(qs.stats.querydist);
   out.put(' ');
-  out.put_int(qs.diameter);
+  out.put_int(qs.stats.diameter);
   out.put(' ');
-  out.put_fixed(qs.total_t, 5);
+  out.put_fixed(qs.stats.total_t, 5);
   out.put(' ');
-  out.put_int(qs.loop);
+  out.put_int(qs.stats.loop);
   out.put(" \t ");
-  out.put_int(qs.hn);
+  out.put_int(qs.stats.hn);
   out.put(' ');
-  out.put_int(qs.hm);
+  out.put_int(qs.stats.hm);
   out.put(' ');
-  out.put_int(static_cast<int64_t>(qs.hvset.size()));
+  out.put_int(static_cast<int64_t>(com.hvset.size()));
   out.put(' ');
-  out.put_int(static_cast<int64_t>(qs.hset.size()));
+  out.put_int(static_cast<int64_t>(com.hset.size()));
   out.put(' ');
-  out.put_int(qs.kmax);
+  out.put_int(com.kmax);
   out.put('\n');
 }
 
@@ -241,9 +244,9 @@ void Fprint_Community(OutFile& out, const QueryState& qs, int number) {
   out.put('#');
   out.put_int(number);
   out.put(' ');
-  out.put_int(static_cast<int64_t>(qs.hvset.size()));
+  out.put_int(static_cast<int64_t>(qs.community.hvset.size()));
   out.put('\n');
-  for (int32_t v : qs.hvset.ascending()) {
+  for (int32_t v : qs.community.hvset.ascending()) {
     out.put_int(v);
     out.put(' ');
   }

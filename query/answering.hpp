@@ -52,7 +52,7 @@ Status guard_query_tables(const std::string& path, const std::vector<std::vector
 // warnings), on tables of allocate_per_run. On kAnswered the best community is restored into hset, hvset
 // and h; on kFailedSeed hvset holds what the block lists.
 Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
-                    double& score, int number);
+                    int number);
 
 // Puts back every edge removed after the best mark and rebuilds hvset and h
 // from hset.

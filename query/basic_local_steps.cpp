@@ -15,8 +15,8 @@ int32_t local_batch_size(size_t N) {
 }
 
 bool basic_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
-               std::vector<int32_t>& list, double& score) {
-  kept_keyword_score(qs, W, score);
+               std::vector<int32_t>& list) {
+  kept_keyword_score(qs, W);
   list.clear();
   // The vertex of least loss, the smallest id among equals: a vertex that
   // carries no query keyword (loss 0) whenever there is one.
@@ -24,14 +24,14 @@ bool basic_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<
   const int32_t best = cheapest_vertex(qs, W, loss);
   if (best < 0) return false;
   list.push_back(best);
-  return Maintain_DKtruss(qs, Q, list, W, score);
+  return Maintain_DKtruss(qs, Q, list, W);
 }
 
 bool local_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
-               std::vector<int32_t>& list, double& score) {
+               std::vector<int32_t>& list) {
   local_maxQ(qs, Q, list);
   const bool chose = !list.empty();
-  const bool kept = Maintain_DKtruss(qs, Q, list, W, score);
+  const bool kept = Maintain_DKtruss(qs, Q, list, W);
   // The local method runs without a time budget: a step that chose nobody
   // would repeat itself forever, so it ends the loop.
   return kept && chose;
@@ -39,22 +39,22 @@ bool local_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<
 
 bool local_maxQ(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t>& list) {
   list.clear();
-  const std::vector<int32_t> members = qs.hvset.ascending();
+  const std::vector<int32_t> members = qs.community.hvset.ascending();
   for (int32_t v : members) {
-    qs.maxdist[v] = 0;
-    qs.sumdist[v] = 0;
+    qs.work.maxdist[v] = 0;
+    qs.work.sumdist[v] = 0;
   }
   for (int32_t q : Q)
     if (static_cast<size_t>(maxBFS(qs, q)) != Q.size()) return false;
   int32_t max = 0, H = 0;
   for (int32_t v : members)
-    if (qs.maxdist[v] > max) max = qs.maxdist[v];
+    if (qs.work.maxdist[v] > max) max = qs.work.maxdist[v];
   for (int32_t v : members)
-    if (qs.maxdist[v] == max && qs.sumdist[v] > H) H = qs.sumdist[v];
-  auto farthest = [&](int32_t v) { return qs.maxdist[v] == max && (max == INT_MAX || qs.sumdist[v] == H); };
+    if (qs.work.maxdist[v] == max && qs.work.sumdist[v] > H) H = qs.work.sumdist[v];
+  auto farthest = [&](int32_t v) { return qs.work.maxdist[v] == max && (max == INT_MAX || qs.work.sumdist[v] == H); };
   int32_t b = local_batch_size(members.size());
   for (int32_t v : members) {
-    if (!farthest(v) || qs.qset.contains(v)) continue;
+    if (!farthest(v) || qs.community.qset.contains(v)) continue;
     list.push_back(v);
     if (--b == 0) break;
   }
@@ -73,16 +73,16 @@ bool local_maxQ(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32
 int32_t maxBFS(QueryState& qs, int32_t s) {
   int32_t count = 1;
   community_search(qs, s, kUnreached, [&](int32_t v) {
-    if (qs.qset.contains(v)) ++count;
+    if (qs.community.qset.contains(v)) ++count;
     return false;
   });
-  const std::vector<int32_t>& members = qs.hvset.ascending();
+  const std::vector<int32_t>& members = qs.community.hvset.ascending();
   for (int32_t v : members) {
-    if (qs.maxdist[v] < qs.d[v]) qs.maxdist[v] = qs.d[v];
-    if (qs.d[v] == kUnreached)
-      qs.sumdist[v] = kUnreached;
-    else if (qs.sumdist[v] != kUnreached)
-      qs.sumdist[v] += qs.d[v];
+    if (qs.work.maxdist[v] < qs.work.d[v]) qs.work.maxdist[v] = qs.work.d[v];
+    if (qs.work.d[v] == kUnreached)
+      qs.work.sumdist[v] = kUnreached;
+    else if (qs.work.sumdist[v] != kUnreached)
+      qs.work.sumdist[v] += qs.work.d[v];
   }
   return count;
 }

@@ -9,9 +9,9 @@ namespace tk {
 
 // One step each; true asks for another step.
 bool basic_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
-               std::vector<int32_t>& list, double& score);
+               std::vector<int32_t>& list);
 bool local_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
-               std::vector<int32_t>& list, double& score);
+               std::vector<int32_t>& list);
 
 // Batch size of a local step for a community of N vertices.
 int32_t local_batch_size(size_t N);

@@ -57,17 +57,18 @@ double community_score(const KeywordStore& ks, const std::vector<int32_t>& verti
 
 CommunityAnswer collect_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
                                bool answered) {
+  const Community& com = qs.community;
   CommunityAnswer a;
   a.answered = answered;
-  a.vertices = qs.hvset.ascending();
+  a.vertices = com.hvset.ascending();
   if (a.answered) {
-    for (int32_t e : qs.hset.ascending()) a.edges.push_back({qs.gs.eg[e].first, qs.gs.eg[e].second, qs.gs.truss[e]});
+    for (int32_t e : com.hset.ascending()) a.edges.push_back({qs.gs.eg[e].first, qs.gs.eg[e].second, qs.gs.truss[e]});
     std::sort(a.edges.begin(), a.edges.end(),
               [](const CommunityEdge& x, const CommunityEdge& y) { return x.u != y.u ? x.u < y.u : x.v < y.v; });
-    a.k = qs.kmax;
-    a.seconds = qs.total_t;
-    a.hn = qs.hn;
-    a.hm = qs.hm;
+    a.k = com.kmax;
+    a.seconds = qs.stats.total_t;
+    a.hn = qs.stats.hn;
+    a.hm = qs.stats.hm;
     a.querydist = query_distance(a.vertices, a.edges, Q);
   }
   a.score = community_score(qs.ks, a.vertices, W);
@@ -99,8 +100,7 @@ CommunityAnswer answer_community(QueryState& qs, const std::vector<int32_t>& Q, 
   std::vector<std::string> warnings;
   std::vector<std::string>* const before = qs.warnings;
   qs.warnings = &warnings;
-  double score = 0;
-  const bool answered = answer_query(qs, Q, W, method, score, number) == Answer::kAnswered;
+  const bool answered = answer_query(qs, Q, W, method, number) == Answer::kAnswered;
   qs.warnings = before;
   CommunityAnswer a = collect_answer(qs, Q, W, answered);
   a.warnings = std::move(warnings);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "graph/clock.hpp"
 #include "community/keyword_scoring.hpp"
 #include "community/query_clock.hpp"
 #include "query/basic_local_steps.hpp"
@@ -26,14 +27,13 @@ int32_t bulk_batch_size(size_t N) {
   return b >= 499 ? 500 : static_cast<int32_t>(b) + 1;
 }
 
-void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
-                  double& score) {
-  qs.querydist = qs.gs.n;
-  qs.rm_m = 0;
-  qs.rm_point = 0;
-  qs.loop = 0;
-  score = 0;
-  qs.max_score = 0;
+void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method) {
+  qs.stats.querydist = qs.gs.n;
+  qs.removal.rm_m = 0;
+  qs.removal.rm_point = 0;
+  qs.stats.loop = 0;
+  qs.community.score = 0;
+  qs.removal.max_score = 0;
   std::vector<int32_t> list;
   // The basic start community is settled by a deletion step whose verdict
   // is not kept. A query vertex without truss degree shows that its truss
@@ -41,10 +41,10 @@ void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
   // deletion would take out; a step on that community could mark one that
   // is no truss as the best, so no step is run.
   const bool unsettled = method == Method::kBasic &&
-                         std::any_of(Q.begin(), Q.end(), [&](int32_t q) { return qs.tdeg[q] <= 0; });
+                         std::any_of(Q.begin(), Q.end(), [&](int32_t q) { return qs.community.tdeg[q] <= 0; });
   for (;;) {
-    qs.check_end = query_clock();
-    const long elapsed = (qs.check_end - qs.start_t) / 1000000;
+    // Whole seconds: the budget is charged in seconds, truncated.
+    const long elapsed = static_cast<long>(clock_seconds(qs.stats.start_t, query_clock()));
     // Once one query has spent the budget, every later timed query stops
     // before its first step and reports its community unrefined.
     if (method != Method::kLocal && static_cast<double>(elapsed) + qs.check_sum >= kTimeBudget) {
@@ -55,16 +55,17 @@ void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
     if (qs.cancel && qs.cancel->load(std::memory_order_relaxed)) break;
     bool go = false;
     switch (method) {
-      case Method::kBulk: go = bulk_KTC(qs, Q, W, list, score); break;
-      case Method::kBasic: go = basic_KTC(qs, Q, W, list, score); break;
-      case Method::kLocal: go = local_KTC(qs, Q, W, list, score); break;
+      case Method::kBulk: go = bulk_KTC(qs, Q, W, list); break;
+      case Method::kBasic: go = basic_KTC(qs, Q, W, list); break;
+      case Method::kLocal: go = local_KTC(qs, Q, W, list); break;
     }
     if (!go) break;
   }
 }
 
-bool bulk_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, std::vector<int32_t>& list,
-              double& score) {
+bool bulk_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
+              std::vector<int32_t>& list) {
+  Community& com = qs.community;
   bool ok = true;
   // Until a positive score is recorded, the community as it entered the
   // refinement is held to the distance bound and scored first. When that
@@ -72,29 +73,29 @@ bool bulk_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<i
   // edges that no later deletion would take out: a step on it could mark a
   // community that is no truss as the best, so the refinement ends here.
   list.clear();
-  if (qs.max_score == 0 && !Maintain_DKtruss(qs, Q, {}, W, score)) return false;
-  Keyword_H(qs, W, score);
+  if (qs.removal.max_score == 0 && !Maintain_DKtruss(qs, Q, {}, W)) return false;
+  Keyword_H(qs, W);
   int32_t min = INT_MAX;
-  const size_t N = qs.hvset.size();
+  const size_t N = com.hvset.size();
   const size_t batch = static_cast<size_t>(bulk_batch_size(N));
-  const std::vector<int32_t> members = qs.hvset.ascending();
+  const std::vector<int32_t> members = com.hvset.ascending();
   // Every loss first, so that a simulated loss only adds up its neighbours'.
-  for (int32_t v : members) qs.d[v] = simple_score(qs, qs.cur_kw, v);
+  for (int32_t v : members) qs.work.d[v] = simple_score(qs, com.cur_kw, v);
   const bool spare_query = N > Q.size();
-  const bool spare_tree = N > qs.stnode.size();
+  const bool spare_tree = N > com.stnode.size();
   for (int32_t v : members) {
-    if (spare_query && (qs.qset.contains(v) || (spare_tree && qs.stnode.contains(v)))) continue;
-    qs.simu_score[v] = simulate_score(qs, v);
-    if (qs.simu_score[v] < min) {
-      min = qs.simu_score[v];
+    if (spare_query && (com.qset.contains(v) || (spare_tree && com.stnode.contains(v)))) continue;
+    qs.work.simu_score[v] = simulate_score(qs, v);
+    if (qs.work.simu_score[v] < min) {
+      min = qs.work.simu_score[v];
       list.clear();
     }
-    if (qs.simu_score[v] == min && list.size() < batch) list.push_back(v);
+    if (qs.work.simu_score[v] == min && list.size() < batch) list.push_back(v);
   }
   if (list.empty()) ok = false;
   // Called even without a candidate: the distance bound is enforced and the
   // community scored before the loop ends.
-  const bool kept = Maintain_DKtruss(qs, Q, list, W, score);
+  const bool kept = Maintain_DKtruss(qs, Q, list, W);
   return ok && kept;
 }
 

@@ -7,12 +7,11 @@
 
 namespace tk {
 
-void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
-                  double& score);
+void KW_framework(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method);
 
 // One step; true asks for another step.
-bool bulk_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, std::vector<int32_t>& list,
-              double& score);
+bool bulk_KTC(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
+              std::vector<int32_t>& list);
 
 // Batch size of a bulk step for a community of N vertices.
 int32_t bulk_batch_size(size_t N);

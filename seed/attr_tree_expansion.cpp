@@ -29,9 +29,10 @@ struct ExpansionOrder {
 }  // namespace
 
 bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) {
+  Community& com = qs.community;
   const GraphStore& gs = qs.gs;
-  qs.kmax = gs.maxtruss;
-  qs.stnode.clear();
+  com.kmax = gs.maxtruss;
+  com.stnode.clear();
   std::priority_queue<kwScore, std::vector<kwScore>, ExpansionOrder> pq;
   const bool single = Q.size() == 1;
   if (single) {
@@ -40,29 +41,29 @@ bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) 
     // without edges, with the community left as it is.
     if (v < 0 || v >= gs.n) return false;
     const auto first = adj(gs, v);
-    if (qs.hvset.insert(v)) qs.h[v].clear();
+    if (com.hvset.insert(v)) com.h[v].clear();
     if (first.empty()) return false;
-    qs.kmax = std::min(qs.kmax, gs.truss[first[0].eid]);
+    com.kmax = std::min(com.kmax, gs.truss[first[0].eid]);
     pq.push(kwScore{v, kSingleSeed, 0});
-    qs.stnode.insert(v);
+    com.stnode.insert(v);
   } else {
-    for (int32_t x : qs.hvset.ascending()) {
-      qs.stnode.insert(x);
-      pq.push(kwScore{x, qs.qset.contains(x) ? kQuerySeed : kTreeSeed, 0});
-      for (const endpoint& p : qs.h.at(x)) qs.kmax = std::min(qs.kmax, gs.truss[p.eid]);
+    for (int32_t x : com.hvset.ascending()) {
+      com.stnode.insert(x);
+      pq.push(kwScore{x, com.qset.contains(x) ? kQuerySeed : kTreeSeed, 0});
+      for (const endpoint& p : com.h.at(x)) com.kmax = std::min(com.kmax, gs.truss[p.eid]);
     }
   }
-  if (qs.kmax > 4)
-    qs.kmax -= 2;
-  else if (qs.kmax == 4)
-    qs.kmax = 3;
+  if (com.kmax > 4)
+    com.kmax -= 2;
+  else if (com.kmax == 4)
+    com.kmax = 3;
   // The bound is the tree's own query distance, taken before anything joins.
-  qs.MAXDIST = single ? 2 : Shortest_Query(qs, Q);
+  com.MAXDIST = single ? 2 : Shortest_Query(qs, Q);
 
   int32_t count = static_cast<int32_t>(pq.size());
   std::vector<kwScore> deferred;  // beyond hop L, expanded in admission order
   size_t cursor = 0;
-  const bool expand_all = qs.kmax > 2 || Q.size() < 2;
+  const bool expand_all = com.kmax > 2 || Q.size() < 2;
   while (!pq.empty() || cursor < deferred.size()) {
     kwScore r;
     if (!pq.empty()) {
@@ -73,18 +74,18 @@ bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) 
       ++count;
     }
     const int32_t u = r.vertex;
-    if (!expand_all && !qs.qset.contains(u)) continue;
+    if (!expand_all && !com.qset.contains(u)) continue;
     // Lists run by non-increasing trussness: the first edge below the
     // threshold ends the scan.
     for (const endpoint& p : adj(gs, u)) {
       const int32_t w = p.u, e = p.eid;
-      if (qs.hset.contains(e)) continue;
-      if (gs.truss[e] < qs.kmax) break;
-      if (!qs.hvset.contains(w)) {
+      if (com.hset.contains(e)) continue;
+      if (gs.truss[e] < com.kmax) break;
+      if (!com.hvset.contains(w)) {
         if (count >= qs.bound_size) continue;
-        qs.hvset.insert(w);
-        qs.h[w].clear();
-        const int32_t num = qs.node_attr_num[w];
+        com.hvset.insert(w);
+        com.h[w].clear();
+        const int32_t num = qs.work.node_attr_num[w];
         if (num > 0) {
           const kwScore rec{w, num, r.hop + 1};
           if (r.hop < L) {
@@ -95,9 +96,9 @@ bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) 
           }
         }
       }
-      qs.hset.insert(e);
-      qs.h[u].push_back(endpoint{w, e});
-      qs.h[w].push_back(endpoint{u, e});
+      com.hset.insert(e);
+      com.h[u].push_back(endpoint{w, e});
+      com.h[w].push_back(endpoint{u, e});
     }
   }
   return true;

@@ -25,19 +25,20 @@ void ensure_work(QueryState& qs) {
 }
 
 void add_vertex(QueryState& qs, int32_t v) {
-  if (qs.hvset.insert(v)) qs.h[v].clear();
+  if (qs.community.hvset.insert(v)) qs.community.h[v].clear();
 }
 
 }  // namespace
 
 bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
-  qs.qset.clear();
-  qs.hset.clear();
-  qs.hvset.clear();
-  qs.qclu.clear();
+  Community& com = qs.community;
+  com.qset.clear();
+  com.hset.clear();
+  com.hvset.clear();
+  qs.pairs.qclu.clear();
   // Lists of vertices outside the community are never read; emptying them
   // all here keeps h's bookkeeping to what this query touches.
-  qs.h.reset();
+  com.h.reset();
   ensure_work(qs);
   for (int32_t v : Q)
     if (v < 0 || v >= qs.gs.n) return false;
@@ -52,11 +53,11 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
     w.cluster[v] = i;
     w.depth[v] = 0;
     w.parent[v] = v;
-    qs.qclu[v] = i;
+    qs.pairs.qclu[v] = i;
     w.path[v] = kUnreached;
-    for (int32_t j = 0; j < q; ++j) qs.dist_at(i, j) = kNoJoin;
-    qs.dist_at(i, i) = 0.0;
-    qs.qset.insert(v);
+    for (int32_t j = 0; j < q; ++j) qs.pairs.dist_at(i, j) = kNoJoin;
+    qs.pairs.dist_at(i, i) = 0.0;
+    com.qset.insert(v);
   }
   return q != 1;
 }
@@ -66,23 +67,23 @@ void steiner_offer(QueryState& qs, int32_t x, int32_t y, int32_t e, double d) {
   const int32_t a = w.cluster[x], b = w.cluster[y];
   // Inside one cluster the recorded distance is 0 and d is at least 1.
   if (a == b) return;
-  const size_t q = qs.qclu.size();
+  const size_t q = qs.pairs.qclu.size();
   int32_t& joined = w.join_edge[static_cast<size_t>(a) * q + b];
-  double& cur = qs.dist_at(a, b);
+  double& cur = qs.pairs.dist_at(a, b);
   if (d < cur) {
     cur = d;
-    qs.dist_at(b, a) = d;
-    qs.dcen_at(a, b) = x;
-    qs.dcen_at(b, a) = y;
+    qs.pairs.dist_at(b, a) = d;
+    qs.pairs.dcen_at(a, b) = x;
+    qs.pairs.dcen_at(b, a) = y;
     joined = e;
     w.join_edge[static_cast<size_t>(b) * q + a] = e;
   } else if (std::fabs(d - cur) < 1e-6) {
     // The edge recorded with the distance, or, for a distance this query
     // never recorded, whatever edge joins the pair's leftover entries.
-    const int32_t old = joined >= 0 ? joined : find_edge(qs.gs, qs.dcen_at(a, b), qs.dcen_at(b, a));
+    const int32_t old = joined >= 0 ? joined : find_edge(qs.gs, qs.pairs.dcen_at(a, b), qs.pairs.dcen_at(b, a));
     if (old < 0 || qs.gs.truss[old] < qs.gs.truss[e]) {
-      qs.dcen_at(a, b) = x;
-      qs.dcen_at(b, a) = y;
+      qs.pairs.dcen_at(a, b) = x;
+      qs.pairs.dcen_at(b, a) = y;
       joined = e;
       w.join_edge[static_cast<size_t>(b) * q + a] = e;
     }
@@ -90,20 +91,21 @@ void steiner_offer(QueryState& qs, int32_t x, int32_t y, int32_t e, double d) {
 }
 
 void steiner_join(QueryState& qs, const std::vector<int32_t>& Q) {
+  Community& com = qs.community;
   SteinerWork& w = qs.steiner;
-  std::vector<comp_rec>& comp = qs.comp;
+  std::vector<comp_rec>& comp = qs.work.comp;
   const int32_t q = static_cast<int32_t>(Q.size());
 
   // First pass: a spanning tree over the query vertices. The sort is stable
   // so that pairs of equal distance are taken in the order they were listed.
-  qs.qg.clear();
+  qs.pairs.qg.clear();
   w.accepted.clear();
   for (int32_t i = 0; i < q; ++i) {
     Init(comp, Q[i], 1);
-    for (int32_t j = i + 1; j < q; ++j) qs.qg.push_back(weigthed_edge{Q[i], Q[j], qs.dist_at(i, j)});
+    for (int32_t j = i + 1; j < q; ++j) qs.pairs.qg.push_back(weigthed_edge{Q[i], Q[j], qs.pairs.dist_at(i, j)});
   }
-  std::stable_sort(qs.qg.begin(), qs.qg.end());
-  for (const weigthed_edge& r : qs.qg) {
+  std::stable_sort(qs.pairs.qg.begin(), qs.pairs.qg.end());
+  for (const weigthed_edge& r : qs.pairs.qg) {
     // Query vertices in different components: nothing to unfold, the
     // community becomes a forest.
     if (!(r.weight < kNoJoin)) continue;
@@ -115,20 +117,20 @@ void steiner_join(QueryState& qs, const std::vector<int32_t>& Q) {
 
   // Unfolding: query vertex, parents, joining edge, parents, query vertex.
   // Every vertex on a path becomes a fresh singleton, even where paths meet.
-  qs.qg.clear();
+  qs.pairs.qg.clear();
   for (const weigthed_edge& r : w.accepted) {
-    const int32_t a = qs.qclu[r.first], b = qs.qclu[r.second];
-    int32_t p = qs.dcen_at(a, b), o = qs.dcen_at(b, a);
+    const int32_t a = qs.pairs.qclu[r.first], b = qs.pairs.qclu[r.second];
+    int32_t p = qs.pairs.dcen_at(a, b), o = qs.pairs.dcen_at(b, a);
     Init(comp, p, 1);
     Init(comp, o, 1);
-    qs.qg.push_back(weigthed_edge{p, o, 1.0});
+    qs.pairs.qg.push_back(weigthed_edge{p, o, 1.0});
     while (p != r.first) {
-      qs.qg.push_back(weigthed_edge{p, w.parent[p], 1.0});
+      qs.pairs.qg.push_back(weigthed_edge{p, w.parent[p], 1.0});
       p = w.parent[p];
       Init(comp, p, 1);
     }
     while (o != r.second) {
-      qs.qg.push_back(weigthed_edge{o, w.parent[o], 1.0});
+      qs.pairs.qg.push_back(weigthed_edge{o, w.parent[o], 1.0});
       o = w.parent[o];
       Init(comp, o, 1);
     }
@@ -136,44 +138,45 @@ void steiner_join(QueryState& qs, const std::vector<int32_t>& Q) {
 
   // Second pass, unit weights: overlapping paths give each edge once and
   // cycles between paths are broken, first listed first kept.
-  std::stable_sort(qs.qg.begin(), qs.qg.end());
+  std::stable_sort(qs.pairs.qg.begin(), qs.pairs.qg.end());
   w.accepted.clear();
-  for (const weigthed_edge& r : qs.qg) {
+  for (const weigthed_edge& r : qs.pairs.qg) {
     if (Find_Father(comp, r.first) == Find_Father(comp, r.second)) continue;
     Union(comp, r.first, r.second);
     w.accepted.push_back(r);
     add_vertex(qs, r.first);
     add_vertex(qs, r.second);
     const int32_t e = find_edge(qs.gs, r.first, r.second);
-    qs.hset.insert(e);
-    qs.h[r.first].push_back(endpoint{r.second, e});
-    qs.h[r.second].push_back(endpoint{r.first, e});
+    com.hset.insert(e);
+    com.h[r.first].push_back(endpoint{r.second, e});
+    com.h[r.second].push_back(endpoint{r.first, e});
   }
   steiner_prune(qs);
 }
 
 void steiner_prune(QueryState& qs) {
+  Community& com = qs.community;
   std::vector<int32_t>& leaves = qs.steiner.prune;
   leaves.clear();
-  for (int32_t x : qs.hvset.ascending())
-    if (qs.h.size_of(x) == 1 && !qs.qset.contains(x)) leaves.push_back(x);
+  for (int32_t x : com.hvset.ascending())
+    if (com.h.size_of(x) == 1 && !com.qset.contains(x)) leaves.push_back(x);
   for (size_t head = 0; head < leaves.size(); ++head) {
     const int32_t x = leaves[head];
-    if (!qs.hvset.contains(x)) continue;
-    std::vector<endpoint>& hx = qs.h[x];
+    if (!com.hvset.contains(x)) continue;
+    std::vector<endpoint>& hx = com.h[x];
     // Both ends of a lone non-query edge are queued; the second one has lost
     // its only entry by the time it is taken and simply leaves.
     if (hx.empty()) {
-      qs.hvset.erase(x);
+      com.hvset.erase(x);
       continue;
     }
     const endpoint only = hx.front();
     hx.clear();
-    qs.hvset.erase(x);
-    qs.hset.erase(only.eid);
-    std::vector<endpoint>& hy = qs.h[only.u];
+    com.hvset.erase(x);
+    com.hset.erase(only.eid);
+    std::vector<endpoint>& hy = com.h[only.u];
     std::erase_if(hy, [x](const endpoint& p) { return p.u == x; });
-    if (hy.size() == 1 && !qs.qset.contains(only.u)) leaves.push_back(only.u);
+    if (hy.size() == 1 && !com.qset.contains(only.u)) leaves.push_back(only.u);
   }
 }
 

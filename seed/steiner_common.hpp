@@ -41,7 +41,7 @@ void steiner_search(QueryState& qs, Candidate candidate) {
   for (size_t head = 0; head < w.queue.size(); ++head) {
     const int32_t u = w.queue[head];
     w.taken[u] = 1;
-    const bool u_query = qs.qset.contains(u);
+    const bool u_query = qs.community.qset.contains(u);
     // The value is priced only where it can count: at a vertex reached for
     // the first time, or at one the next level may still re-parent.
     for (const endpoint& x : adj(qs.gs, u)) {
@@ -52,7 +52,7 @@ void steiner_search(QueryState& qs, Candidate candidate) {
         w.cluster[v] = w.cluster[u];
         w.parent[v] = u;
         w.path[v] = candidate(u, u_query, x.eid);
-      } else if (!w.taken[v] && w.depth[v] == w.depth[u] + 1 && !qs.qset.contains(v)) {
+      } else if (!w.taken[v] && w.depth[v] == w.depth[u] + 1 && !qs.community.qset.contains(v)) {
         const int32_t c = candidate(u, u_query, x.eid);
         if (w.path[v] < c) {
           w.parent[v] = u;
@@ -87,14 +87,14 @@ void steiner_scan(QueryState& qs, Distance distance) {
     w.order.erase(std::unique(w.order.begin(), w.order.end()), w.order.end());
   }
   for (int32_t x : w.order) {
-    const bool x_query = qs.qset.contains(x);
+    const bool x_query = qs.community.qset.contains(x);
     const int32_t cx = w.cluster[x];
     for (const endpoint& p : adj(qs.gs, x)) {
       const int32_t y = p.u;
       // An edge inside one cluster joins nothing: it is not priced.
       const int32_t cy = w.cluster[y];
       if (cy < 0 || cy == cx || !(x < y)) continue;
-      const double d = distance(x, x_query, y, qs.qset.contains(y), p.eid);
+      const double d = distance(x, x_query, y, qs.community.qset.contains(y), p.eid);
       steiner_offer(qs, x, y, p.eid, d);
     }
   }

@@ -8,13 +8,14 @@
 
 namespace tk {
 
-void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t> W, double& score) {
-  GraphStore& gs = qs.gs;
-  qs.kmax = gs.maxtruss;
-  qs.qset.clear();
-  qs.hset.clear();
-  qs.hvset.clear();
-  qs.max_score = 0;
+void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
+  Community& com = qs.community;
+  const GraphStore& gs = qs.gs;
+  com.kmax = gs.maxtruss;
+  com.qset.clear();
+  com.hset.clear();
+  com.hvset.clear();
+  qs.removal.max_score = 0;
   if (Q.empty()) return;
 
   for (int32_t v : Q) {
@@ -22,64 +23,64 @@ void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int
     // highest level v can belong to. A vertex without edges sets no level.
     if (degree(gs, v) > 0) {
       const int32_t top = gs.truss[gs.g[gs.off[v]].eid];
-      if (top < qs.kmax) qs.kmax = top;
+      if (top < com.kmax) com.kmax = top;
     }
-    qs.qset.insert(v);
-    Init(qs.comp, v, 1);
+    com.qset.insert(v);
+    Init(qs.work.comp, v, 1);
   }
-  if (qs.kmax >= qs.K) qs.kmax = qs.K;
+  if (com.kmax >= qs.K) com.kmax = qs.K;
 
   // Resume points (vertex, position in its g list) by the trussness of the
   // edge at which the scan stopped: lowering the level resumes each scan
   // where it stopped, so no adjacency entry is read twice.
   using resume = std::pair<int32_t, uint32_t>;
-  std::vector<std::vector<resume>> bucket(static_cast<size_t>(qs.kmax < 0 ? 0 : qs.kmax) + 1);
+  std::vector<std::vector<resume>> bucket(static_cast<size_t>(com.kmax < 0 ? 0 : com.kmax) + 1);
   for (int32_t v : Q) {
-    bucket[qs.kmax].push_back({v, 0});
-    qs.hvset.insert(v);
-    qs.h[v].clear();
+    bucket[com.kmax].push_back({v, 0});
+    com.hvset.insert(v);
+    com.h[v].clear();
   }
   const size_t want = Q.size();
   for (;;) {
-    std::vector<resume>& here = bucket[qs.kmax];
+    std::vector<resume>& here = bucket[com.kmax];
     for (size_t j = 0; j < here.size(); ++j) {
       const int32_t v = here[j].first;
       const uint32_t deg = static_cast<uint32_t>(degree(gs, v));
       for (uint32_t l = here[j].second; l < deg; ++l) {
         const endpoint x = gs.g[gs.off[v] + l];
         const int32_t t = gs.truss[x.eid];
-        if (t < qs.kmax) {
+        if (t < com.kmax) {
           bucket[t].push_back({v, l});
           break;
         }
-        if (!qs.hvset.contains(x.u)) {
+        if (!com.hvset.contains(x.u)) {
           here.push_back({x.u, 0});
-          qs.hvset.insert(x.u);
-          qs.h[x.u].clear();
-          Init(qs.comp, x.u, qs.qset.contains(x.u) ? 1 : 0);
+          com.hvset.insert(x.u);
+          com.h[x.u].clear();
+          Init(qs.work.comp, x.u, com.qset.contains(x.u) ? 1 : 0);
         }
         // Fetched anew: creating w's list may move the other lists.
-        qs.h[v].push_back(x);
-        qs.hset.insert(x.eid);
-        Union(qs.comp, v, x.u);
+        com.h[v].push_back(x);
+        com.hset.insert(x.eid);
+        Union(qs.work.comp, v, x.u);
       }
     }
     // The union-find counts tell whether the query is connected, no search needed.
-    if (static_cast<size_t>(qs.comp[Find_Father(qs.comp, Q[0])].count) == want || qs.kmax <= 2) break;
-    --qs.kmax;
+    if (static_cast<size_t>(qs.work.comp[Find_Father(qs.work.comp, Q[0])].count) == want || com.kmax <= 2) break;
+    --com.kmax;
   }
   bucket = {};
-  qs.hn = static_cast<int32_t>(qs.hvset.size());
-  qs.hm = static_cast<int32_t>(qs.hset.size());
+  qs.stats.hn = static_cast<int32_t>(com.hvset.size());
+  qs.stats.hm = static_cast<int32_t>(com.hset.size());
 
   Triangle_Counting(qs);
-  qs.MAXDIST = qs.D + 1;
-  Maintain_DKtruss(qs, Q, {}, std::move(W), score);
+  com.MAXDIST = qs.D + 1;
+  Maintain_DKtruss(qs, Q, {}, W);
 }
 
 void Triangle_Counting(QueryState& qs) {
-  const std::vector<int32_t> members = qs.hvset.ascending();
-  for (int32_t v : members) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
+  const std::vector<int32_t> members = qs.community.hvset.ascending();
+  for (int32_t v : members) qs.community.tdeg[v] = static_cast<int32_t>(qs.community.h.size_of(v));
   count_supports(qs, members);
 }
 

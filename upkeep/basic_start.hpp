@@ -8,7 +8,7 @@
 
 namespace tk {
 
-void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t> W, double& score);
+void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W);
 void Triangle_Counting(QueryState& qs);
 
 }  // namespace tk

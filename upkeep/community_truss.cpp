@@ -70,13 +70,13 @@ int32_t holding_level(QueryState& qs, const std::vector<int32_t>& Q, const std::
     }
     return 0;
   }
-  std::vector<comp_rec>& comp = qs.comp;
-  for (int32_t v : qs.hvset.ascending()) Init(comp, v, qs.qset.contains(v) ? 1 : 0);
+  std::vector<comp_rec>& comp = qs.work.comp;
+  for (int32_t v : qs.community.hvset.ascending()) Init(comp, v, qs.community.qset.contains(v) ? 1 : 0);
   for (int32_t q : Q)
-    if (!qs.hvset.contains(q)) Init(comp, q, 1);
+    if (!qs.community.hvset.contains(q)) Init(comp, q, 1);
   const int32_t want = static_cast<int32_t>(Q.size());
   auto holds = [&] { return comp[Find_Father(comp, Q[0])].count == want; };
-  for (int32_t e : qs.hset.ascending()) Union(comp, gs.eg[e].first, gs.eg[e].second);
+  for (int32_t e : qs.community.hset.ascending()) Union(comp, gs.eg[e].first, gs.eg[e].second);
   if (holds()) return levels;
   for (size_t p = gone.size(); p-- > 0;) {
     const edge_pair ends = gs.eg[edges[gone[p].first]];
@@ -90,29 +90,29 @@ int32_t holding_level(QueryState& qs, const std::vector<int32_t>& Q, const std::
 // support -1.
 void restore_from(QueryState& qs, const std::vector<int32_t>& edges, const Gone& gone, int32_t hold) {
   for (const auto& [j, level] : gone) {
-    if (level >= hold) qs.hset.insert(edges[j]);
-    else qs.sup[edges[j]] = -1;
+    if (level >= hold) qs.community.hset.insert(edges[j]);
+    else qs.community.sup[edges[j]] = -1;
   }
 }
 
 // The truss degrees of what is left; vertices without an edge leave hvset.
 void settle_vertices(QueryState& qs, const std::vector<int32_t>& members) {
-  for (int32_t e : qs.hset.ascending()) {
-    ++qs.tdeg[qs.gs.eg[e].first];
-    ++qs.tdeg[qs.gs.eg[e].second];
+  for (int32_t e : qs.community.hset.ascending()) {
+    ++qs.community.tdeg[qs.gs.eg[e].first];
+    ++qs.community.tdeg[qs.gs.eg[e].second];
   }
   for (int32_t v : members)
-    if (qs.tdeg[v] == 0) qs.hvset.erase(v);
+    if (qs.community.tdeg[v] == 0) qs.community.hvset.erase(v);
 }
 
 }  // namespace
 
 void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
-  const std::vector<int32_t> members = qs.hvset.ascending();
-  const std::vector<int32_t> edges = qs.hset.ascending();
-  for (int32_t v : members) qs.tdeg[v] = 0;
+  const std::vector<int32_t> members = qs.community.hvset.ascending();
+  const std::vector<int32_t> edges = qs.community.hset.ascending();
+  for (int32_t v : members) qs.community.tdeg[v] = 0;
   BitRows rows;
-  rows.build(qs.gs, members, edges, qs.d);
+  rows.build(qs.gs, members, edges, qs.work.d);
   std::vector<int32_t> s(edges.size());
   int32_t top = 0;
   for (size_t j = 0; j < edges.size(); ++j) top = std::max(top, s[j] = rows.common(j));
@@ -123,7 +123,7 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
         s, levels,
         [&](int32_t j) {
           rows.drop(j);
-          qs.hset.erase(edges[j]);
+          qs.community.hset.erase(edges[j]);
         },
         [&](int32_t j, auto&& f) { rows.for_each_common(j, f); }, gone);
     const int32_t hold = holding_level(qs, Q, edges, gone, levels);
@@ -134,53 +134,53 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
   }
   // Supports of what is left, an edge that went back included.
   for (size_t j = 0; j < edges.size(); ++j)
-    if (qs.hset.contains(edges[j])) qs.sup[edges[j]] = rows.common(j);
+    if (qs.community.hset.contains(edges[j])) qs.community.sup[edges[j]] = rows.common(j);
   settle_vertices(qs, members);
 }
 
 void peel_by_triangle_walks(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
-  const std::vector<int32_t> members = qs.hvset.ascending();
-  const std::vector<int32_t> edges = qs.hset.ascending();
-  for (int32_t v : members) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
+  const std::vector<int32_t> members = qs.community.hvset.ascending();
+  const std::vector<int32_t> edges = qs.community.hset.ascending();
+  for (int32_t v : members) qs.community.tdeg[v] = static_cast<int32_t>(qs.community.h.size_of(v));
   count_supports(qs, members);
-  for (int32_t v : members) qs.tdeg[v] = 0;
+  for (int32_t v : members) qs.community.tdeg[v] = 0;
   int32_t top = 0;
-  for (int32_t e : edges) top = std::max(top, qs.sup[e]);
+  for (int32_t e : edges) top = std::max(top, qs.community.sup[e]);
   const int32_t levels = peel_levels(k, top);
   if (levels > 0) {
     // Positions of the edges, so that the peeling can bucket them by
     // position; mark is the walks' scratch, so the positions go into S.
     std::vector<int32_t> s(edges.size());
     for (size_t j = 0; j < edges.size(); ++j) {
-      s[j] = qs.sup[edges[j]];
-      qs.S[edges[j]] = static_cast<int32_t>(j);
+      s[j] = qs.community.sup[edges[j]];
+      qs.work.S[edges[j]] = static_cast<int32_t>(j);
     }
     Gone gone;
     peel(
-        s, levels, [&](int32_t j) { qs.hset.erase(edges[j]); },
+        s, levels, [&](int32_t j) { qs.community.hset.erase(edges[j]); },
         [&](int32_t j, auto&& f) {
-          for_each_triangle(qs, edges[j], [&](const Triangle& t) { f(qs.S[t.ea], qs.S[t.eb]); });
+          for_each_triangle(qs, edges[j], [&](const Triangle& t) { f(qs.work.S[t.ea], qs.work.S[t.eb]); });
         },
         gone);
     const int32_t hold = holding_level(qs, Q, edges, gone, levels);
     if (hold < levels) k = hold + 2;
     restore_from(qs, edges, gone, hold);
     if (!gone.empty()) {
-      for (int32_t v : members) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
+      for (int32_t v : members) qs.community.tdeg[v] = static_cast<int32_t>(qs.community.h.size_of(v));
       count_supports(qs, members);
-      for (int32_t v : members) qs.tdeg[v] = 0;
+      for (int32_t v : members) qs.community.tdeg[v] = 0;
     }
   }
   settle_vertices(qs, members);
 }
 
 void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
-  const size_t n = qs.hvset.size(), m = qs.hset.size();
+  const size_t n = qs.community.hvset.size(), m = qs.community.hset.size();
   bool rows = BitRows::pays(n, m);
   // Rows are laid over hvset: every end of a community edge must be in it.
   if (rows)
-    for (int32_t e : qs.hset.ascending())
-      if (!qs.hvset.contains(qs.gs.eg[e].first) || !qs.hvset.contains(qs.gs.eg[e].second)) rows = false;
+    for (int32_t e : qs.community.hset.ascending())
+      if (!qs.community.hvset.contains(qs.gs.eg[e].first) || !qs.community.hvset.contains(qs.gs.eg[e].second)) rows = false;
   if (rows) peel_by_bit_rows(qs, Q, k);
   else peel_by_triangle_walks(qs, Q, k);
 }
@@ -194,7 +194,7 @@ bool just_BFS(QueryState& qs, const std::vector<int32_t>& Q) {
     return !community_edges(qs, src).empty();
   }
   size_t found = 1;
-  community_search(qs, Q[0], kUnreached, [&](int32_t v) { return qs.qset.contains(v) && ++found == want; });
+  community_search(qs, Q[0], kUnreached, [&](int32_t v) { return qs.community.qset.contains(v) && ++found == want; });
   return found == want;
 }
 

@@ -11,19 +11,20 @@ namespace tk {
 namespace {
 
 bool maintain(QueryState& qs, std::vector<int32_t>& list) {
-  return qs.kmax == 2 ? K2_Truss_Maintain(qs, list) : Efficient_Truss_Maintain(qs, list);
+  return qs.community.kmax == 2 ? K2_Truss_Maintain(qs, list) : Efficient_Truss_Maintain(qs, list);
 }
 
 }  // namespace
 
 bool Maintain_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t> list,
-                      std::vector<int32_t> W, double& score) {
+                      const std::vector<int32_t>& W) {
+  Community& com = qs.community;
   bool ok = true;
   // The distances are kept in a table updated from the removal log when it
   // can serve the query; otherwise every pass searches from each query
   // vertex. Both give the same far vertices.
-  const bool kept = ready_distances(qs, Q, qs.MAXDIST);
-  int64_t from = qs.rm_m;
+  const bool kept = ready_distances(qs, Q, com.MAXDIST);
+  int64_t from = qs.removal.rm_m;
   if (!list.empty()) {
     ok = maintain(qs, list) && ok;
     if (ok) keywords_leave(qs, list);
@@ -34,17 +35,17 @@ bool Maintain_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector
     list.clear();
     if (kept) {
       distances_after_removal(qs, from);
-      from = qs.rm_m;
+      from = qs.removal.rm_m;
       if (!take_far_vertices(qs, list)) {
         forget_distances(qs);
         return false;
       }
     } else {
-      qs.far.clear();
+      qs.work.far.clear();
       for (int32_t q : Q)
-        if (static_cast<size_t>(D_maxBFS(qs, q, qs.far, qs.MAXDIST)) != Q.size()) return false;
-      for (int32_t v : qs.hvset.ascending())
-        if (qs.far.contains(v)) list.push_back(v);
+        if (static_cast<size_t>(D_maxBFS(qs, q, qs.work.far, com.MAXDIST)) != Q.size()) return false;
+      for (int32_t v : com.hvset.ascending())
+        if (qs.work.far.contains(v)) list.push_back(v);
     }
     if (list.empty()) break;
     ok = maintain(qs, list) && ok;
@@ -52,16 +53,16 @@ bool Maintain_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector
   }
   if (!ok) forget_distances(qs);
   if (ok) {
-    kept_keyword_score(qs, W, score);
+    kept_keyword_score(qs, W);
     // Ties move the mark too: communities only shrink, so the best one kept
     // is the last and smallest that reached the best score. NaN (empty
     // community) fails the comparison.
-    if (score != 0 && score >= qs.max_score) {
-      qs.max_score = score;
-      qs.rm_point = qs.rm_m;
+    const double score = com.score;
+    if (score != 0 && score >= qs.removal.max_score) {
+      qs.removal.max_score = score;
+      qs.removal.rm_point = qs.removal.rm_m;
     }
   }
-  list.clear();
   return ok;
 }
 

@@ -19,23 +19,24 @@ void mark_far(BoundedDistances& t, int32_t v) {
 
 // One bounded search from the source of table i over the current community.
 void search_from(QueryState& qs, size_t i) {
+  Community& com = qs.community;
   BoundedDistances& t = qs.distances;
   std::vector<uint8_t>& dist = t.dist[i];
   const uint8_t far = static_cast<uint8_t>(t.bound + 1);
-  for (int32_t v : qs.hvset.ascending()) dist[v] = far;
+  for (int32_t v : com.hvset.ascending()) dist[v] = far;
   for (int32_t s : t.sources) dist[s] = far;
   const int32_t src = t.sources[i];
   size_t head = 0, tail = 0;
   dist[src] = 0;
-  qs.S[tail++] = src;
+  qs.work.S[tail++] = src;
   while (head < tail) {
-    const int32_t v = qs.S[head++];
+    const int32_t v = qs.work.S[head++];
     const uint8_t next = static_cast<uint8_t>(dist[v] + 1);
     if (next == far) continue;
-    for (const endpoint& x : qs.h.at(v)) {
-      if (dist[x.u] != far || x.u == src || !qs.hset.contains(x.eid)) continue;
+    for (const endpoint& x : com.h.at(v)) {
+      if (dist[x.u] != far || x.u == src || !com.hset.contains(x.eid)) continue;
       dist[x.u] = next;
-      qs.S[tail++] = x.u;
+      qs.work.S[tail++] = x.u;
     }
   }
 }
@@ -54,22 +55,22 @@ void build(QueryState& qs, const std::vector<int32_t>& Q, int32_t bound) {
   t.level.resize(static_cast<size_t>(bound) + 2);
   for (size_t i = 0; i < Q.size(); ++i) search_from(qs, i);
   const uint8_t far = static_cast<uint8_t>(bound + 1);
-  for (int32_t v : qs.hvset.ascending())
+  for (int32_t v : qs.community.hvset.ascending())
     for (size_t i = 0; i < Q.size(); ++i)
       if (t.dist[i][v] == far) {
         mark_far(t, v);
         break;
       }
-  t.edges = qs.hset.size();
-  t.logged = qs.rm_m;
+  t.edges = qs.community.hset.size();
+  t.logged = qs.removal.rm_m;
   t.valid = true;
 }
 
 // Whether v still has a community neighbour one level closer to the source.
 bool supported(const QueryState& qs, const std::vector<uint8_t>& dist, int32_t v) {
   const uint8_t want = static_cast<uint8_t>(dist[v] - 1);
-  for (const endpoint& x : qs.h.at(v))
-    if (dist[x.u] == want && qs.hset.contains(x.eid)) return true;
+  for (const endpoint& x : qs.community.h.at(v))
+    if (dist[x.u] == want && qs.community.hset.contains(x.eid)) return true;
   return false;
 }
 
@@ -82,8 +83,8 @@ void update(QueryState& qs, size_t i, int64_t from) {
   std::vector<uint8_t>& dist = t.dist[i];
   const int32_t B = t.bound;
   const int32_t src = t.sources[i];
-  for (int64_t j = from; j < qs.rm_m; ++j) {
-    const edge_pair p = qs.gs.eg[qs.rm[j]];
+  for (int64_t j = from; j < qs.removal.rm_m; ++j) {
+    const edge_pair p = qs.gs.eg[qs.removal.rm[j]];
     const int32_t da = dist[p.first], db = dist[p.second];
     if (da + 1 == db && db <= B) t.level[db].push_back(p.second);
     else if (db + 1 == da && da <= B) t.level[da].push_back(p.first);
@@ -99,8 +100,8 @@ void update(QueryState& qs, size_t i, int64_t from) {
         continue;
       }
       t.level[l + 1].push_back(v);
-      for (const endpoint& x : qs.h.at(v))
-        if (dist[x.u] == l + 1 && qs.hset.contains(x.eid)) t.level[l + 1].push_back(x.u);
+      for (const endpoint& x : qs.community.h.at(v))
+        if (dist[x.u] == l + 1 && qs.community.hset.contains(x.eid)) t.level[l + 1].push_back(x.u);
     }
     here.clear();
   }
@@ -109,12 +110,13 @@ void update(QueryState& qs, size_t i, int64_t from) {
 }  // namespace
 
 bool ready_distances(QueryState& qs, const std::vector<int32_t>& Q, int32_t bound) {
+  Community& com = qs.community;
   BoundedDistances& t = qs.distances;
-  if (Q.empty() || Q.size() > kMostSources || bound < 0 || bound > kLargestBound || qs.qset.size() != Q.size())
+  if (Q.empty() || Q.size() > kMostSources || bound < 0 || bound > kLargestBound || com.qset.size() != Q.size())
     return false;
   for (int32_t q : Q)
-    if (q < 0 || q >= qs.gs.n || !qs.qset.contains(q)) return false;
-  if (t.valid && t.bound == bound && t.sources == Q && t.edges == qs.hset.size() && t.logged == qs.rm_m) return true;
+    if (q < 0 || q >= qs.gs.n || !com.qset.contains(q)) return false;
+  if (t.valid && t.bound == bound && t.sources == Q && t.edges == com.hset.size() && t.logged == qs.removal.rm_m) return true;
   build(qs, Q, bound);
   return true;
 }
@@ -123,14 +125,14 @@ void distances_after_removal(QueryState& qs, int64_t from) {
   BoundedDistances& t = qs.distances;
   // A log that does not account for every edge gone (it is full) cannot
   // drive the update: the table is built again.
-  if (static_cast<int64_t>(t.edges - qs.hset.size()) != qs.rm_m - from) {
+  if (static_cast<int64_t>(t.edges - qs.community.hset.size()) != qs.removal.rm_m - from) {
     const std::vector<int32_t> Q = t.sources;
     build(qs, Q, t.bound);
     return;
   }
   for (size_t i = 0; i < t.sources.size(); ++i) update(qs, i, from);
-  t.edges = qs.hset.size();
-  t.logged = qs.rm_m;
+  t.edges = qs.community.hset.size();
+  t.logged = qs.removal.rm_m;
 }
 
 bool take_far_vertices(QueryState& qs, std::vector<int32_t>& far) {
@@ -141,7 +143,7 @@ bool take_far_vertices(QueryState& qs, std::vector<int32_t>& far) {
       if (t.dist[i][q] > t.bound) return false;
   for (int32_t v : t.pending) {
     t.pending_flag[v] = 0;
-    if (qs.hvset.contains(v)) far.push_back(v);
+    if (qs.community.hvset.contains(v)) far.push_back(v);
   }
   t.pending.clear();
   std::sort(far.begin(), far.end());

@@ -13,8 +13,8 @@ int32_t Shortest_Query(QueryState& qs, const std::vector<int32_t>& Q) {
     // community; it only keeps the found count from reaching the query size.
     size_t found = 1;
     community_search(qs, src, kUnreached, [&](int32_t v) {
-      if (!qs.qset.contains(v)) return false;
-      if (qs.d[v] > best) best = qs.d[v];
+      if (!qs.community.qset.contains(v)) return false;
+      if (qs.work.d[v] > best) best = qs.work.d[v];
       return ++found == want;
     });
   }
@@ -24,11 +24,11 @@ int32_t Shortest_Query(QueryState& qs, const std::vector<int32_t>& Q) {
 int32_t D_maxBFS(QueryState& qs, int32_t u, IdSet& far, int32_t bound) {
   int32_t count = 1;
   community_search(qs, u, bound, [&](int32_t v) {
-    if (qs.qset.contains(v)) ++count;
+    if (qs.community.qset.contains(v)) ++count;
     return false;
   });
-  for (int32_t v : qs.hvset.ascending())
-    if (qs.d[v] > bound) far.insert(v);
+  for (int32_t v : qs.community.hvset.ascending())
+    if (qs.work.d[v] > bound) far.insert(v);
   return count;
 }
 

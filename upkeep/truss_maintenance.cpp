@@ -11,8 +11,8 @@ namespace {
 // has room for every edge once; the bound check keeps a misuse from writing
 // past it.
 void erase_and_log(QueryState& qs, int32_t e) {
-  if (!qs.hset.erase(e)) return;
-  if (qs.rm_m < static_cast<int64_t>(qs.rm.size())) qs.rm[qs.rm_m++] = e;
+  if (!qs.community.hset.erase(e)) return;
+  if (qs.removal.rm_m < static_cast<int64_t>(qs.removal.rm.size())) qs.removal.rm[qs.removal.rm_m++] = e;
 }
 
 // The vertex phase of both upkeeps: the listed vertices lose their truss
@@ -22,13 +22,14 @@ void erase_and_log(QueryState& qs, int32_t e) {
 // degrees were counted. False at the first query vertex of the list.
 template <typename F>
 bool delete_listed(QueryState& qs, std::vector<int32_t>& list, F&& release) {
-  std::vector<int32_t>& tdeg = qs.tdeg;
+  Community& com = qs.community;
+  std::vector<int32_t>& tdeg = com.tdeg;
   for (int32_t v : list) tdeg[v] = 0;
   // The list grows while it is walked.
   for (size_t p = 0; p < list.size(); ++p) {
     const int32_t v = list[p];
-    if (qs.qset.contains(v)) return false;
-    for (const endpoint& x : qs.h.at(v)) {
+    if (com.qset.contains(v)) return false;
+    for (const endpoint& x : com.h.at(v)) {
       if (--tdeg[x.u] == 0) list.push_back(x.u);
       release(x);
     }
@@ -40,8 +41,8 @@ bool delete_listed(QueryState& qs, std::vector<int32_t>& list, F&& release) {
 // stay: the caller abandons the refinement on false.
 bool drop_listed(QueryState& qs, const std::vector<int32_t>& list) {
   for (int32_t v : list) {
-    qs.hvset.erase(v);
-    if (qs.qset.contains(v)) return false;
+    qs.community.hvset.erase(v);
+    if (qs.community.qset.contains(v)) return false;
   }
   return true;
 }
@@ -49,9 +50,10 @@ bool drop_listed(QueryState& qs, const std::vector<int32_t>& list) {
 }  // namespace
 
 bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
-  const int32_t k = qs.kmax;
-  std::vector<int32_t>& sup = qs.sup;
-  std::vector<int32_t>& tdeg = qs.tdeg;
+  Community& com = qs.community;
+  const int32_t k = com.kmax;
+  std::vector<int32_t>& sup = com.sup;
+  std::vector<int32_t>& tdeg = com.tdeg;
   // An edge enters the queue only when its support drops below k - 2, and
   // supports only go down here, so each edge enters at most once: S (m/2 + n
   // entries) cannot overflow.
@@ -62,7 +64,7 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
   auto release = [&](const endpoint& x) {
     if (tdeg[x.u] > 0) {
       if (sup[x.eid] >= k - 2) {
-        qs.S[tail++] = x.eid;
+        qs.work.S[tail++] = x.eid;
         sup[x.eid] = k - 3;
       }
     } else {
@@ -77,7 +79,7 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
   auto lower = [&](int32_t e1, int32_t p, int32_t q) {
     if (sup[e1] < k - 2) return;  // already left the truss, waiting in the queue
     if (sup[e1] == k - 2) {
-      qs.S[tail++] = e1;
+      qs.work.S[tail++] = e1;
       for (int32_t y : {p, q})
         if (--tdeg[y] == 0) {
           list.push_back(y);
@@ -87,7 +89,7 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
     --sup[e1];
   };
   while (head < tail) {
-    const int32_t e = qs.S[head++];
+    const int32_t e = qs.work.S[head++];
     const edge_pair ends = qs.gs.eg[e];
     if (tdeg[ends.first] <= 0 && tdeg[ends.second] <= 0) continue;
     for_each_triangle(qs, e, [&](const Triangle& t) {
@@ -95,7 +97,7 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
       lower(t.ea, t.a, t.x);
       lower(t.eb, t.b, t.x);
       for (int32_t y : dying)
-        for (const endpoint& z : qs.h.at(y)) release(z);
+        for (const endpoint& z : com.h.at(y)) release(z);
     });
     erase_and_log(qs, e);
   }

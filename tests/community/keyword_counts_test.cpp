@@ -14,8 +14,8 @@ namespace {
 // The plain basic choice: the first vertex of least loss in id order.
 int32_t plain_cheapest(const QueryState& qs, int32_t& loss) {
   int32_t best = -1, min = INT_MAX;
-  for (int32_t v : qs.hvset.ascending()) {
-    const int32_t l = simple_score(qs, qs.cur_kw, v);
+  for (int32_t v : qs.community.hvset.ascending()) {
+    const int32_t l = simple_score(qs, qs.community.cur_kw, v);
     if (l < min) {
       min = l;
       best = v;
@@ -43,17 +43,18 @@ TEST(KeywordCounts, FollowTheRecountAsVerticesLeave) {
     for (int j = pick(1, 4); j > 0; --j) W.push_back(pick(0, 6));
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     forget_keywords(w.qs);
-    Ids order = w.qs.hvset.ascending();
+    Ids order = w.qs.community.hvset.ascending();
     std::shuffle(order.begin(), order.end(), rng);
     for (size_t at = 0;; ++at) {
-      double fast = 0, plain = 0;
-      kept_keyword_score(w.qs, W, fast);
-      const std::map<int32_t, int32_t> fast_counts = w.qs.cur_kw;
+      kept_keyword_score(w.qs, W);
+      const double fast = w.qs.community.score;
+      const std::map<int32_t, int32_t> fast_counts = w.qs.community.cur_kw;
       int32_t fast_loss = -1;
       const int32_t fast_v = cheapest_vertex(w.qs, W, fast_loss);
-      Keyword_H(w.qs, W, plain);
-      EXPECT_EQ(fast_counts, w.qs.cur_kw);
-      if (!w.qs.hvset.empty()) {
+      Keyword_H(w.qs, W);
+      const double plain = w.qs.community.score;
+      EXPECT_EQ(fast_counts, w.qs.community.cur_kw);
+      if (!w.qs.community.hvset.empty()) {
         EXPECT_EQ(fast, plain);
       }
       int32_t plain_loss = -1;
@@ -63,7 +64,7 @@ TEST(KeywordCounts, FollowTheRecountAsVerticesLeave) {
       // One to three vertices leave, noted as a deletion notes them.
       Ids gone;
       for (int k = pick(1, 3); k > 0 && at < order.size(); --k, ++at) {
-        w.qs.hvset.erase(order[at]);
+        w.qs.community.hvset.erase(order[at]);
         gone.push_back(order[at]);
       }
       --at;
@@ -84,28 +85,27 @@ TEST(KeywordCounts, ClassesAndTies) {
   EXPECT_EQ(loss, 0);
   // Without those, the cheapest class: keyword 2 (count 2) costs 3,
   // keyword 1 (count 3) costs 5, both cost 8.
-  w.qs.hvset.erase(2);
-  w.qs.hvset.erase(5);
+  w.qs.community.hvset.erase(2);
+  w.qs.community.hvset.erase(5);
   keywords_leave(w.qs, {2, 5});
   EXPECT_EQ(cheapest_vertex(w.qs, {1, 2}, loss), 3);
   EXPECT_EQ(loss, 3);
   // Equal losses: the smaller id. With 3 gone, keyword 2 has count 1 and
   // keyword 1 count 3: 1 costs 5 + 1, 0 and 4 cost 5; 0 wins.
-  w.qs.hvset.erase(3);
+  w.qs.community.hvset.erase(3);
   keywords_leave(w.qs, {3});
   EXPECT_EQ(cheapest_vertex(w.qs, {1, 2}, loss), 0);
   EXPECT_EQ(loss, 5);
   // A keyword repeated in the query is one class key, counted once.
-  double score = 0;
-  kept_keyword_score(w.qs, {1, 1}, score);
-  EXPECT_EQ(w.qs.cur_kw, (std::map<int32_t, int32_t>{{1, 3}}));
-  EXPECT_DOUBLE_EQ(score, 18.0 / 3);
+  kept_keyword_score(w.qs, {1, 1});
+  EXPECT_EQ(w.qs.community.cur_kw, (std::map<int32_t, int32_t>{{1, 3}}));
+  EXPECT_DOUBLE_EQ(w.qs.community.score, 18.0 / 3);
   // A vertex leaving unannounced is caught by the size: counted again.
-  w.qs.hvset.erase(4);
-  kept_keyword_score(w.qs, {1, 1}, score);
-  EXPECT_EQ(w.qs.cur_kw, (std::map<int32_t, int32_t>{{1, 2}}));
+  w.qs.community.hvset.erase(4);
+  kept_keyword_score(w.qs, {1, 1});
+  EXPECT_EQ(w.qs.community.cur_kw, (std::map<int32_t, int32_t>{{1, 2}}));
   // Everybody gone: no vertex.
-  for (int v : {0, 1}) w.qs.hvset.erase(v);
+  for (int v : {0, 1}) w.qs.community.hvset.erase(v);
   keywords_leave(w.qs, {0, 1});
   EXPECT_EQ(cheapest_vertex(w.qs, {1, 2}, loss), -1);
 }

@@ -38,8 +38,8 @@ struct ScoringWorld {
     allocate_per_run(qs);
   }
   void community(std::initializer_list<int> vs) {
-    qs.hvset.clear();
-    for (int v : vs) qs.hvset.insert(v);
+    qs.community.hvset.clear();
+    for (int v : vs) qs.community.hvset.insert(v);
   }
   GraphStore gs;
   KeywordStore ks;
@@ -63,33 +63,36 @@ TEST(KeywordH, ScoreAndLoss) {
   for (const Case& c : cases) {
     ScoringWorld w(c.kws);
     w.community({0, 1, 2, 3});
-    double score = -1;
-    Keyword_H(w.qs, c.W, score);
-    EXPECT_EQ(w.qs.cur_kw, c.cur_kw) << c.what;
+    double& score = w.qs.community.score;
+    score = -1;
+    Keyword_H(w.qs, c.W);
+    EXPECT_EQ(w.qs.community.cur_kw, c.cur_kw) << c.what;
     EXPECT_DOUBLE_EQ(score, c.score) << c.what;
-    for (int v = 0; v < 4; ++v) EXPECT_EQ(simple_score(w.qs, w.qs.cur_kw, v), c.loss[v]) << c.what << " " << v;
+    for (int v = 0; v < 4; ++v)
+      EXPECT_EQ(simple_score(w.qs, w.qs.community.cur_kw, v), c.loss[v]) << c.what << " " << v;
   }
   ScoringWorld w(std::vector<std::vector<int>>{{5}});
   w.community({});
-  double score = 0;
-  Keyword_H(w.qs, {5}, score);
+  double& score = w.qs.community.score;
+  score = 0;
+  Keyword_H(w.qs, {5});
   EXPECT_TRUE(std::isnan(score));
 }
 
 TEST(SimulateScore, ChargesNeighboursOneBelowTheLevel) {
   ScoringWorld w(std::vector<std::vector<int>>{});
   QueryState& qs = w.qs;
-  qs.kmax = 4;
+  qs.community.kmax = 4;
   for (int v = 1; v <= 4; ++v) {
     const int e = find_edge(w.gs, 0, v);
-    qs.h[0].push_back(endpoint{v, e});
-    if (v != 4) qs.hset.insert(e);  // the edge to 4 has left the community
+    qs.community.h[0].push_back(endpoint{v, e});
+    if (v != 4) qs.community.hset.insert(e);  // the edge to 4 has left the community
   }
-  qs.d[0] = 1;
-  qs.d[1] = 3, qs.tdeg[1] = 3;
-  qs.d[2] = 3, qs.tdeg[2] = 3;
-  qs.d[3] = 5, qs.tdeg[3] = 4;
-  qs.d[4] = 8, qs.tdeg[4] = 3;
+  qs.work.d[0] = 1;
+  qs.work.d[1] = 3, qs.community.tdeg[1] = 3;
+  qs.work.d[2] = 3, qs.community.tdeg[2] = 3;
+  qs.work.d[3] = 5, qs.community.tdeg[3] = 4;
+  qs.work.d[4] = 8, qs.community.tdeg[4] = 3;
   EXPECT_EQ(simulate_score(qs, 0), 7);
 }
 
@@ -97,12 +100,12 @@ TEST(ComputeNodeScore, CountsAndClearsThePreviousQuery) {
   ScoringWorld w(std::vector<std::vector<int>>{{5}, {5, 5}, {6}, {}, {5, 6}, {6}});
   std::vector<int32_t> want = {2, 4, 0, 0, 2, 0, 0};
   Compute_Node_Score(w.qs, {5, 5});
-  EXPECT_EQ(w.qs.node_attr_num, want);
+  EXPECT_EQ(w.qs.work.node_attr_num, want);
   Compute_Node_Score(w.qs, {6, 9});
   want = {0, 0, 1, 0, 1, 1, 0};
-  EXPECT_EQ(w.qs.node_attr_num, want);
+  EXPECT_EQ(w.qs.work.node_attr_num, want);
   Compute_Node_Score(w.qs, {});
-  EXPECT_EQ(w.qs.node_attr_num, std::vector<int32_t>(7, 0));
+  EXPECT_EQ(w.qs.work.node_attr_num, std::vector<int32_t>(7, 0));
 }
 
 TEST(KwScore, Ordering) {

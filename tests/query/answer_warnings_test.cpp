@@ -67,9 +67,9 @@ TEST(AnswerWarnings, AnUnrefinedAnswerNamesTheConstraintItBreaks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.warning);
     w.community(c.community, c.Q);
-    w.qs.kmax = c.kmax;
-    w.qs.MAXDIST = c.bound;
-    w.qs.max_score = c.max_score;
+    w.qs.community.kmax = c.kmax;
+    w.qs.community.MAXDIST = c.bound;
+    w.qs.removal.max_score = c.max_score;
     EXPECT_EQ(unrefined_answer(w.qs, c.Q, c.W), c.warning);
   }
 }
@@ -80,9 +80,8 @@ TEST(AnswerWarnings, BasicQueryFartherApartThanItsBoundIsExplained) {
   const Pairs edges = join({clique(range(0, 4)), {{3, 4}, {4, 5}, {5, 6}}, clique(range(6, 10))});
   for (const Ids& Q : {Ids{0, 9}, Ids{0, 2}}) {
     QueryWorld w(edges, {{1, {5}}, {8, {5}}}, true);
-    double score = 0;
     testing::internal::CaptureStderr();
-    ASSERT_EQ(answer_query(w.qs, Q, {5, 7}, Method::kBasic, score, 3), Answer::kAnswered);
+    ASSERT_EQ(answer_query(w.qs, Q, {5, 7}, Method::kBasic, 3), Answer::kAnswered);
     const std::string err = testing::internal::GetCapturedStderr();
     if (Q[1] == 9) {
       EXPECT_EQ(w.vertices(), range(0, 10));

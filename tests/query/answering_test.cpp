@@ -30,29 +30,29 @@ TEST(ResultFormats, StatisticsLineAndCommunityBlock) {
   QueryWorld w(clique(range(0, 10)), {});
   QueryState& qs = w.qs;
   // n = 100, query 3, 0.12345 s, community {2, 5, 7, 9} with 5 edges, kmax 3.
-  qs.querydist = 100;
-  qs.diameter = 0;
-  qs.total_t = 0.12345;
-  qs.loop = 0;
-  qs.hn = qs.hm = 0;
-  for (int32_t v : {9, 2, 7, 5}) qs.hvset.insert(v);
-  for (int32_t e = 0; e < 5; ++e) qs.hset.insert(e);
-  qs.kmax = 3;
+  qs.stats.querydist = 100;
+  qs.stats.diameter = 0;
+  qs.stats.total_t = 0.12345;
+  qs.stats.loop = 0;
+  qs.stats.hn = qs.stats.hm = 0;
+  for (int32_t v : {9, 2, 7, 5}) qs.community.hvset.insert(v);
+  for (int32_t e = 0; e < 5; ++e) qs.community.hset.insert(e);
+  qs.community.kmax = 3;
   EXPECT_EQ(written(w.dir, [&](OutFile& o) { Fprint_Statistics(o, qs, 3); }), "#3 100 0 0.12345 0 \t 0 0 4 5 3\n");
   EXPECT_EQ(written(w.dir, [&](OutFile& o) { Fprint_Community(o, qs, 3); }), "#3 4\n2 5 7 9 \n");
 
-  qs.hn = 12;
-  qs.hm = 34;
-  qs.total_t = 2.5;
+  qs.stats.hn = 12;
+  qs.stats.hm = 34;
+  qs.stats.total_t = 2.5;
   EXPECT_EQ(written(w.dir, [&](OutFile& o) { Fprint_Statistics(o, qs, 11); }), "#11 100 0 2.50000 0 \t 12 34 4 5 3\n");
-  qs.hvset.clear();
+  qs.community.hvset.clear();
   EXPECT_EQ(written(w.dir, [&](OutFile& o) { Fprint_Community(o, qs, 3); }), "#3 0\n\n");
 }
 
 // Sorted (neighbour, edge) pairs of h[v] whose edge is in the community.
 std::vector<std::pair<int, int>> listed(const QueryState& qs, int32_t v) {
   std::vector<std::pair<int, int>> out;
-  for (const endpoint& x : qs.h.at(v)) out.emplace_back(x.u, x.eid);
+  for (const endpoint& x : qs.community.h.at(v)) out.emplace_back(x.u, x.eid);
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -63,30 +63,30 @@ TEST(ShowComunity, PutsBackWhatFollowsTheMark) {
     QueryWorld w(edges, {});
     w.community_at({{0, 1}, {0, 2}, {1, 2}, {2, 3}}, {0}, 3);
     QueryState& qs = w.qs;
-    qs.hvset.insert(5);  // a vertex without community edges
+    qs.community.hvset.insert(5);  // a vertex without community edges
     // Removal order: (2,3), then the triangle.
     for (auto [a, b] : Pairs{{2, 3}, {0, 1}, {0, 2}, {1, 2}}) {
-      qs.hset.erase(w.e(a, b));
-      qs.rm[qs.rm_m++] = w.e(a, b);
+      qs.community.hset.erase(w.e(a, b));
+      qs.removal.rm[qs.removal.rm_m++] = w.e(a, b);
     }
-    for (int32_t v : {0, 1, 2, 3}) qs.hvset.erase(v);
-    qs.rm_point = mark;
+    for (int32_t v : {0, 1, 2, 3}) qs.community.hvset.erase(v);
+    qs.removal.rm_point = mark;
     ShowComunity(qs);
     if (mark == 0) {
       EXPECT_EQ(w.vertices(), (Ids{0, 1, 2, 3}));
-      EXPECT_EQ(qs.hset.size(), 4u);
+      EXPECT_EQ(qs.community.hset.size(), 4u);
       EXPECT_EQ(listed(qs, 2), (std::vector<std::pair<int, int>>{{0, w.e(0, 2)}, {1, w.e(1, 2)}, {3, w.e(2, 3)}}));
       EXPECT_EQ(listed(qs, 3), (std::vector<std::pair<int, int>>{{2, w.e(2, 3)}}));
     } else if (mark == 1) {
       // Vertex 3 lost its edge before the mark: it is not put back.
       EXPECT_EQ(w.vertices(), (Ids{0, 1, 2}));
-      EXPECT_EQ(qs.hset.size(), 3u);
-      EXPECT_FALSE(qs.hset.contains(w.e(2, 3)));
+      EXPECT_EQ(qs.community.hset.size(), 3u);
+      EXPECT_FALSE(qs.community.hset.contains(w.e(2, 3)));
       EXPECT_EQ(listed(qs, 2), (std::vector<std::pair<int, int>>{{0, w.e(0, 2)}, {1, w.e(1, 2)}}));
       EXPECT_TRUE(listed(qs, 3).empty());
     } else {
       EXPECT_TRUE(w.vertices().empty());
-      EXPECT_TRUE(qs.hset.empty());
+      EXPECT_TRUE(qs.community.hset.empty());
       EXPECT_TRUE(listed(qs, 0).empty());
     }
     EXPECT_TRUE(listed(qs, 5).empty());
@@ -108,41 +108,45 @@ TEST(AnswerQuery, UnanswerableQueriesAreFailedSeedsUnderEveryMethod) {
     for (const Case& c : cases) {
       QueryWorld w(clique(range(0, 6)), {});
       w.community_at(clique(range(0, 6)), {0}, 4);
-      w.qs.rm_m = 3;
-      double score = 0;
+      w.qs.removal.rm_m = 3;
+      double& score = w.qs.community.score;
+      score = 0;
       testing::internal::CaptureStderr();
-      EXPECT_EQ(answer_query(w.qs, c.Q, c.W, m, score, 4), Answer::kFailedSeed);
+      EXPECT_EQ(answer_query(w.qs, c.Q, c.W, m, 4), Answer::kFailedSeed);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
       EXPECT_TRUE(w.vertices().empty());
-      EXPECT_EQ(w.qs.rm_m, 0);
+      EXPECT_EQ(w.qs.removal.rm_m, 0);
     }
 }
 
 TEST(AnswerQuery, BasicRefusesAQueryVertexWithoutEdges) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{0, {1}}});
-  double score = 0;
+  double& score = w.qs.community.score;
+  score = 0;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(answer_query(w.qs, {0, 3}, {1}, Method::kBasic, score, 2), Answer::kFailedSeed);
+  EXPECT_EQ(answer_query(w.qs, {0, 3}, {1}, Method::kBasic, 2), Answer::kFailedSeed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: query 2: vertex 3 has no edge; answered as a failed seed\n");
   EXPECT_TRUE(w.vertices().empty());
 }
 
 TEST(AnswerQuery, BulkSeedOfAVertexWithoutEdgesListsThatVertex) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{0, {1}}});
-  double score = 0;
+  double& score = w.qs.community.score;
+  score = 0;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(answer_query(w.qs, {3}, {1}, Method::kBulk, score, 1), Answer::kFailedSeed);
+  EXPECT_EQ(answer_query(w.qs, {3}, {1}, Method::kBulk, 1), Answer::kFailedSeed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(w.vertices(), (Ids{3}));
 }
 
 TEST(AnswerQuery, LocalVertexWithoutEdgesEndsWithAnEmptyCommunity) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{3, {1}}});
-  double score = 0;
-  EXPECT_EQ(answer_query(w.qs, {3}, {1}, Method::kLocal, score, 1), Answer::kAnswered);
+  double& score = w.qs.community.score;
+  score = 0;
+  EXPECT_EQ(answer_query(w.qs, {3}, {1}, Method::kLocal, 1), Answer::kAnswered);
   EXPECT_TRUE(w.vertices().empty());
-  EXPECT_EQ(w.qs.kmax, 2);
-  EXPECT_EQ(w.qs.MAXDIST, 2);
+  EXPECT_EQ(w.qs.community.kmax, 2);
+  EXPECT_EQ(w.qs.community.MAXDIST, 2);
 }
 
 TEST(AnswerQuery, RepeatedQueryVertexCountsOnce) {
@@ -152,16 +156,15 @@ TEST(AnswerQuery, RepeatedQueryVertexCountsOnce) {
   std::map<int, Ids> kws{{0, {1}}, {1, {1}}, {2, {1}}, {6, {2}}};
   for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal}) {
     QueryWorld once(edges, kws, true), twice(edges, kws, true);
-    double s1 = 0, s2 = 0;
-    EXPECT_EQ(answer_query(once.qs, {0, 2}, {1, 1}, m, s1, 1), Answer::kAnswered);
+    EXPECT_EQ(answer_query(once.qs, {0, 2}, {1, 1}, m, 1), Answer::kAnswered);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(answer_query(twice.qs, {0, 2, 0, 0}, {1, 1}, m, s2, 7), Answer::kAnswered);
+    EXPECT_EQ(answer_query(twice.qs, {0, 2, 0, 0}, {1, 1}, m, 7), Answer::kAnswered);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "warning: query 7: vertex 0 is listed more than once; it counts once\n");
     EXPECT_EQ(twice.vertices(), once.vertices());
-    EXPECT_EQ(twice.qs.hset.ascending(), once.qs.hset.ascending());
-    EXPECT_EQ(twice.qs.kmax, once.qs.kmax);
-    EXPECT_EQ(twice.qs.max_score, once.qs.max_score);
+    EXPECT_EQ(twice.qs.community.hset.ascending(), once.qs.community.hset.ascending());
+    EXPECT_EQ(twice.qs.community.kmax, once.qs.community.kmax);
+    EXPECT_EQ(twice.qs.removal.max_score, once.qs.removal.max_score);
   }
 }
 
@@ -185,14 +188,14 @@ TEST(KeywordAnswer, FilesForNoQueryAndForFailedSeeds) {
 
 // What every reported community with a positive best score must be.
 void check_community(const QueryState& qs, const GraphStore& gs, const Ids& Q, const std::string& what) {
-  const Ids vs = qs.hvset.ascending();
-  for (int32_t q : Q) ASSERT_TRUE(qs.hvset.contains(q)) << what << ": query vertex " << q << " missing";
+  const Ids vs = qs.community.hvset.ascending();
+  for (int32_t q : Q) ASSERT_TRUE(qs.community.hvset.contains(q)) << what << ": query vertex " << q << " missing";
   auto hops_from = [&](int32_t s) {
     std::map<int32_t, int32_t> dist{{s, 0}};
     std::vector<int32_t> queue{s};
     for (size_t i = 0; i < queue.size(); ++i)
-      for (const endpoint& x : qs.h.at(queue[i]))
-        if (qs.hset.contains(x.eid) && !dist.count(x.u)) {
+      for (const endpoint& x : qs.community.h.at(queue[i]))
+        if (qs.community.hset.contains(x.eid) && !dist.count(x.u)) {
           dist[x.u] = dist[queue[i]] + 1;
           queue.push_back(x.u);
         }
@@ -201,16 +204,16 @@ void check_community(const QueryState& qs, const GraphStore& gs, const Ids& Q, c
   for (int32_t q : Q) {
     const auto dist = hops_from(q);
     ASSERT_EQ(dist.size(), vs.size()) << what << ": not connected";
-    for (auto [v, d] : dist) ASSERT_LE(d, qs.MAXDIST) << what << ": vertex " << v << " too far from " << q;
+    for (auto [v, d] : dist) ASSERT_LE(d, qs.community.MAXDIST) << what << ": vertex " << v << " too far from " << q;
   }
-  for (int32_t e : qs.hset.ascending()) {
+  for (int32_t e : qs.community.hset.ascending()) {
     const edge_pair p = gs.eg[e];
     int triangles = 0;
-    for (const endpoint& x : qs.h.at(p.first)) {
+    for (const endpoint& x : qs.community.h.at(p.first)) {
       const int32_t other = find_edge(gs, p.second, x.u);
-      if (qs.hset.contains(x.eid) && other >= 0 && qs.hset.contains(other)) ++triangles;
+      if (qs.community.hset.contains(x.eid) && other >= 0 && qs.community.hset.contains(other)) ++triangles;
     }
-    ASSERT_GE(triangles, qs.kmax - 2) << what << ": edge " << p.first << "-" << p.second;
+    ASSERT_GE(triangles, qs.community.kmax - 2) << what << ": edge " << p.first << "-" << p.second;
   }
 }
 
@@ -247,14 +250,15 @@ TEST(AnswerQuery, ReportedCommunitiesKeepEveryConstraint) {
       for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal}) {
         QueryWorld w(edges, kws, true);
         for (size_t i = 0; i < Qs.size(); ++i) {
-          double score = 0;
+          double& score = w.qs.community.score;
+          score = 0;
           testing::internal::CaptureStderr();
-          const Answer a = answer_query(w.qs, Qs[i], Ws[i], m, score, static_cast<int>(i + 1));
+          const Answer a = answer_query(w.qs, Qs[i], Ws[i], m, static_cast<int>(i + 1));
           testing::internal::GetCapturedStderr();
           // A restored community is rebuilt from its edges alone: one whose
           // best mark holds a lone query vertex (the truss upkeep can leave a
           // vertex with truss degree but no edge) comes back empty.
-          if (a != Answer::kAnswered || !(w.qs.max_score > 0) || w.qs.hset.empty()) continue;
+          if (a != Answer::kAnswered || !(w.qs.removal.max_score > 0) || w.qs.community.hset.empty()) continue;
           check_community(w.qs, w.gs, Qs[i],
                           "n " + std::to_string(n) + " seed " + std::to_string(seed) + " method " +
                               std::to_string(mi) + " query " + std::to_string(i + 1));

@@ -38,31 +38,33 @@ struct Clique25 {
   QueryWorld w;
   explicit Clique25(const std::map<int, Ids>& kws) : w(clique(range(0, 25)), kws) {
     w.community_at(clique(range(0, 25)), {0}, 4);
-    for (int32_t v = 0; v <= 20; ++v) w.qs.stnode.insert(v);
-    w.qs.MAXDIST = 5;
-    w.qs.max_score = 1.0;  // skips the opening distance check of a refinement
+    for (int32_t v = 0; v <= 20; ++v) w.qs.community.stnode.insert(v);
+    w.qs.community.MAXDIST = 5;
+    w.qs.removal.max_score = 1.0;  // skips the opening distance check of a refinement
   }
 };
 
 TEST(BulkKTC, BatchTakesTheSmallestLossesSmallestIdsFirst) {
   Clique25 c({{23, {7, 8}}});
   Ids list;
-  double score = 0;
-  EXPECT_TRUE(bulk_KTC(c.w.qs, {0}, {7, 8}, list, score));
+  double& score = c.w.qs.community.score;
+  score = 0;
+  EXPECT_TRUE(bulk_KTC(c.w.qs, {0}, {7, 8}, list));
   // Candidates 21..24 lose 0, 0, 2, 0; the batch of 2 takes 21 and 22.
-  EXPECT_EQ((Ids{c.w.qs.simu_score[21], c.w.qs.simu_score[22], c.w.qs.simu_score[23], c.w.qs.simu_score[24]}),
-            (Ids{0, 0, 2, 0}));
+  const std::vector<int32_t>& simu = c.w.qs.work.simu_score;
+  EXPECT_EQ((Ids{simu[21], simu[22], simu[23], simu[24]}), (Ids{0, 0, 2, 0}));
   EXPECT_EQ(list, (Ids{21, 22}));
-  EXPECT_FALSE(c.w.qs.hvset.contains(21));
-  EXPECT_FALSE(c.w.qs.hvset.contains(22));
-  EXPECT_EQ(c.w.qs.hvset.size(), 23u);
+  EXPECT_FALSE(c.w.qs.community.hvset.contains(21));
+  EXPECT_FALSE(c.w.qs.community.hvset.contains(22));
+  EXPECT_EQ(c.w.qs.community.hvset.size(), 23u);
 }
 
 TEST(BulkKTC, SmallerLossStartsTheBatchAgain) {
   Clique25 c({{21, {7, 8}}, {22, {9, 10}}});
   Ids list;
-  double score = 0;
-  EXPECT_TRUE(bulk_KTC(c.w.qs, {0}, {7, 8, 9, 10}, list, score));
+  double& score = c.w.qs.community.score;
+  score = 0;
+  EXPECT_TRUE(bulk_KTC(c.w.qs, {0}, {7, 8, 9, 10}, list));
   EXPECT_EQ(list, (Ids{23, 24}));
 }
 
@@ -80,15 +82,16 @@ TEST(BulkKTC, WhichVerticesAreSpared) {
   for (const Case& c : cases) {
     QueryWorld w(clique(range(0, 6)), {{1, {7}}});
     w.community_at(clique(range(0, 6)), c.Q, 4);
-    for (int32_t v : c.stnode) w.qs.stnode.insert(v);
-    w.qs.MAXDIST = 3;
-    w.qs.max_score = 10.0;
+    for (int32_t v : c.stnode) w.qs.community.stnode.insert(v);
+    w.qs.community.MAXDIST = 3;
+    w.qs.removal.max_score = 10.0;
     Ids list;
-    double score = 0;
-    EXPECT_EQ(bulk_KTC(w.qs, c.Q, {9}, list, score), c.result);
+    double& score = w.qs.community.score;
+    score = 0;
+    EXPECT_EQ(bulk_KTC(w.qs, c.Q, {9}, list), c.result);
     EXPECT_EQ(list, c.batch);
     if (c.batch.empty()) {
-      EXPECT_EQ(w.qs.hvset.size(), 6u);
+      EXPECT_EQ(w.qs.community.hvset.size(), 6u);
     }
   }
 }
@@ -98,26 +101,27 @@ TEST(BulkKTC, FirstStepScoresTheEnteringCommunity) {
     QueryWorld w(clique(range(0, 6)), {{1, {7}}, {2, {7}}});
     w.community_at(clique(range(0, 6)), {0}, 4);
     if (spare_all)
-      for (int32_t v = 1; v < 6; ++v) w.qs.stnode.insert(v);
-    w.qs.MAXDIST = 3;
-    w.qs.max_score = 0;
+      for (int32_t v = 1; v < 6; ++v) w.qs.community.stnode.insert(v);
+    w.qs.community.MAXDIST = 3;
+    w.qs.removal.max_score = 0;
     Ids list;
-    double score = 0;
+    double& score = w.qs.community.score;
+    score = 0;
     if (spare_all) {
       // No candidate: the entering community is still scored (4 / 6) and
       // marked, and the step ends the loop.
-      EXPECT_FALSE(bulk_KTC(w.qs, {0}, {7}, list, score));
-      EXPECT_DOUBLE_EQ(w.qs.max_score, 4.0 / 6.0);
-      EXPECT_EQ(w.qs.rm_point, 0);
+      EXPECT_FALSE(bulk_KTC(w.qs, {0}, {7}, list));
+      EXPECT_DOUBLE_EQ(w.qs.removal.max_score, 4.0 / 6.0);
+      EXPECT_EQ(w.qs.removal.rm_point, 0);
     } else {
       // Vertex 3 carries nothing and goes first: 4 / 5 beats 4 / 6 and
       // moves the mark past its five edges.
-      EXPECT_TRUE(bulk_KTC(w.qs, {0}, {7}, list, score));
+      EXPECT_TRUE(bulk_KTC(w.qs, {0}, {7}, list));
       EXPECT_EQ(list, (Ids{3}));
-      EXPECT_DOUBLE_EQ(w.qs.max_score, 4.0 / 5.0);
+      EXPECT_DOUBLE_EQ(w.qs.removal.max_score, 4.0 / 5.0);
       EXPECT_DOUBLE_EQ(score, 4.0 / 5.0);
-      EXPECT_EQ(w.qs.rm_point, 5);
-      EXPECT_EQ(w.qs.rm_m, 5);
+      EXPECT_EQ(w.qs.removal.rm_point, 5);
+      EXPECT_EQ(w.qs.removal.rm_m, 5);
     }
   }
 }
@@ -127,28 +131,29 @@ TEST(KWFramework, ResetsAndHonoursTheSharedTimeBudget) {
     QueryWorld w(clique(range(0, 6)), {});
     w.community_at(clique(range(0, 6)), {0}, 4);
     QueryState& qs = w.qs;
-    qs.MAXDIST = 2;
-    qs.rm_m = 5;
-    qs.rm_point = 3;
-    qs.loop = 7;
-    qs.querydist = 0;
-    qs.max_score = 9;
-    qs.start_t = query_clock();
+    qs.community.MAXDIST = 2;
+    qs.removal.rm_m = 5;
+    qs.removal.rm_point = 3;
+    qs.stats.loop = 7;
+    qs.stats.querydist = 0;
+    qs.removal.max_score = 9;
+    qs.stats.start_t = query_clock();
     qs.check_sum = 180000;  // an earlier query spent the budget
-    double score = 4;
-    KW_framework(qs, {0}, {9}, m, score);
-    EXPECT_EQ(qs.querydist, w.gs.n);
-    EXPECT_EQ(qs.loop, 0);
-    EXPECT_EQ(qs.rm_point, 0);
-    EXPECT_EQ(qs.max_score, 0);
+    double& score = qs.community.score;
+    score = 4;
+    KW_framework(qs, {0}, {9}, m);
+    EXPECT_EQ(qs.stats.querydist, w.gs.n);
+    EXPECT_EQ(qs.stats.loop, 0);
+    EXPECT_EQ(qs.removal.rm_point, 0);
+    EXPECT_EQ(qs.removal.max_score, 0);
     EXPECT_GE(qs.check_sum, 180000);
     if (m == Method::kLocal) {
       // No budget: two farthest vertices go, then the next pair breaks the truss.
-      EXPECT_GT(qs.rm_m, 0);
+      EXPECT_GT(qs.removal.rm_m, 0);
     } else {
-      EXPECT_EQ(qs.rm_m, 0);
+      EXPECT_EQ(qs.removal.rm_m, 0);
       EXPECT_EQ(score, 0);
-      EXPECT_EQ(qs.hvset.size(), 6u);
+      EXPECT_EQ(qs.community.hvset.size(), 6u);
     }
   }
 }
@@ -158,18 +163,19 @@ TEST(KWFramework, BasicStartLeftHalfWayIsNotRefined) {
     QueryWorld w(clique(range(0, 6)), {{0, {7}}, {1, {7}}});
     w.community_at(clique(range(0, 6)), {0}, 4);
     QueryState& qs = w.qs;
-    qs.MAXDIST = 2;
-    qs.start_t = query_clock();
+    qs.community.MAXDIST = 2;
+    qs.stats.start_t = query_clock();
     // The settling step of the start community refused when it reached
     // query vertex 0, whose truss degree it had brought to 0.
-    if (refused) qs.tdeg[0] = 0;
-    double score = 0;
-    KW_framework(qs, {0}, {7}, Method::kBasic, score);
+    if (refused) qs.community.tdeg[0] = 0;
+    double& score = qs.community.score;
+    score = 0;
+    KW_framework(qs, {0}, {7}, Method::kBasic);
     if (refused) {
-      EXPECT_EQ(qs.rm_m, 0);
-      EXPECT_EQ(qs.hvset.size(), 6u);
+      EXPECT_EQ(qs.removal.rm_m, 0);
+      EXPECT_EQ(qs.community.hvset.size(), 6u);
     } else {
-      EXPECT_GT(qs.rm_m, 0);
+      EXPECT_GT(qs.removal.rm_m, 0);
     }
   }
 }
@@ -181,13 +187,14 @@ TEST(BasicKTC, FirstVertexWithoutQueryKeywordGoesAlone) {
   for (int v : {0, 1, 2, 4, 5, 6}) kws[v] = {20};
   QueryWorld w(clique(range(0, 9)), kws);
   w.community_at(clique(range(0, 9)), {0}, 4);
-  w.qs.MAXDIST = 3;
+  w.qs.community.MAXDIST = 3;
   Ids list;
-  double score = 0;
-  EXPECT_TRUE(basic_KTC(w.qs, {0}, {20, 21}, list, score));
+  double& score = w.qs.community.score;
+  score = 0;
+  EXPECT_TRUE(basic_KTC(w.qs, {0}, {20, 21}, list));
   EXPECT_EQ(list, (Ids{7}));
-  EXPECT_FALSE(w.qs.hvset.contains(7));
-  EXPECT_TRUE(w.qs.hvset.contains(8));
+  EXPECT_FALSE(w.qs.community.hvset.contains(7));
+  EXPECT_TRUE(w.qs.community.hvset.contains(8));
 }
 
 TEST(BasicKTC, SmallestLossSmallestIdWhenEveryVertexCarriesOne) {
@@ -195,18 +202,19 @@ TEST(BasicKTC, SmallestLossSmallestIdWhenEveryVertexCarriesOne) {
   for (int v : {0, 1, 2, 3, 5, 6, 7, 8}) kws[v] = {31};
   QueryWorld w(clique(range(0, 10)), kws);
   w.community_at(clique(range(0, 10)), {0}, 4);
-  w.qs.MAXDIST = 3;
+  w.qs.community.MAXDIST = 3;
   Ids list;
-  double score = 0;
-  EXPECT_TRUE(basic_KTC(w.qs, {0}, {30, 31}, list, score));
+  double& score = w.qs.community.score;
+  score = 0;
+  EXPECT_TRUE(basic_KTC(w.qs, {0}, {30, 31}, list));
   EXPECT_EQ(list, (Ids{4}));
 
   // A query vertex is not spared: with every loss equal, vertex 0 is chosen
   // and the upkeep refuses.
   QueryWorld u(clique(range(0, 4)), {{0, {5}}, {1, {5}}, {2, {5}}, {3, {5}}});
   u.community_at(clique(range(0, 4)), {0}, 3);
-  u.qs.MAXDIST = 3;
-  EXPECT_FALSE(basic_KTC(u.qs, {0}, {5}, list, score));
+  u.qs.community.MAXDIST = 3;
+  EXPECT_FALSE(basic_KTC(u.qs, {0}, {5}, list));
   EXPECT_EQ(list, (Ids{0}));
 }
 
@@ -214,10 +222,11 @@ TEST(BasicKTC, EmptyCommunityEndsWithoutDeleting) {
   QueryWorld w(clique(range(0, 4)), {});
   w.community_at({}, {0}, 3);
   Ids list;
-  double score = 0;
-  EXPECT_FALSE(basic_KTC(w.qs, {0}, {5}, list, score));
+  double& score = w.qs.community.score;
+  score = 0;
+  EXPECT_FALSE(basic_KTC(w.qs, {0}, {5}, list));
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(w.qs.rm_m, 0);
+  EXPECT_EQ(w.qs.removal.rm_m, 0);
 }
 
 // A strip of triangles 0..5 and a triangle 6, 7, 8 apart.
@@ -239,39 +248,40 @@ TEST(BulkKTC, FailedOpeningCheckEndsTheRefinement) {
   // may leave the community half-way through a truss cascade).
   QueryWorld w(graph(), {{1, {7}}});
   w.community_at(strip6(), {0, 5}, 3);
-  w.qs.MAXDIST = 1;
-  w.qs.max_score = 0;
+  w.qs.community.MAXDIST = 1;
+  w.qs.removal.max_score = 0;
   Ids list = {4};
-  double score = 0;
-  EXPECT_FALSE(bulk_KTC(w.qs, {0, 5}, {7}, list, score));
+  double& score = w.qs.community.score;
+  score = 0;
+  EXPECT_FALSE(bulk_KTC(w.qs, {0, 5}, {7}, list));
   EXPECT_TRUE(list.empty());
-  EXPECT_EQ(w.qs.rm_m, 0);
+  EXPECT_EQ(w.qs.removal.rm_m, 0);
   EXPECT_EQ(w.vertices(), (Ids{0, 1, 2, 3, 4, 5}));
-  EXPECT_EQ(w.qs.max_score, 0);
+  EXPECT_EQ(w.qs.removal.max_score, 0);
 }
 
 TEST(MaxBFS, FoldsDistancesIntoMaxAndSum) {
   QueryWorld w(graph(), {});
   w.community_at(strip6(), {0}, 3);
   QueryState& qs = w.qs;
-  for (int32_t v : w.vertices()) qs.maxdist[v] = qs.sumdist[v] = 0;
+  for (int32_t v : w.vertices()) qs.work.maxdist[v] = qs.work.sumdist[v] = 0;
   EXPECT_EQ(maxBFS(qs, 0), 1);
   EXPECT_EQ(maxBFS(qs, 5), 2);  // reaches query vertex 0
   Ids maxd, sum;
   for (int32_t v : w.vertices()) {
-    maxd.push_back(qs.maxdist[v]);
-    sum.push_back(qs.sumdist[v]);
+    maxd.push_back(qs.work.maxdist[v]);
+    sum.push_back(qs.work.sumdist[v]);
   }
   EXPECT_EQ(maxd, (Ids{3, 2, 2, 2, 2, 3}));
   EXPECT_EQ(sum, (Ids{3, 3, 3, 3, 3, 3}));
 
   // A vertex that the source does not reach is unreached in both tables.
   w.community_at(graph(), {0}, 3);
-  for (int32_t v : w.vertices()) qs.maxdist[v] = qs.sumdist[v] = 0;
+  for (int32_t v : w.vertices()) qs.work.maxdist[v] = qs.work.sumdist[v] = 0;
   maxBFS(qs, 0);
-  EXPECT_EQ(qs.maxdist[7], INT_MAX);
-  EXPECT_EQ(qs.sumdist[7], INT_MAX);
-  EXPECT_EQ(qs.maxdist[5], 3);
+  EXPECT_EQ(qs.work.maxdist[7], INT_MAX);
+  EXPECT_EQ(qs.work.sumdist[7], INT_MAX);
+  EXPECT_EQ(qs.work.maxdist[5], 3);
 }
 
 TEST(LocalMaxQ, ChoosesTheFarthestVertices) {
@@ -302,20 +312,21 @@ TEST(LocalMaxQ, ChoosesTheFarthestVertices) {
 TEST(LocalKTC, DeletesTheChoiceAndEndsWhenNothingIsChosen) {
   QueryWorld w(graph(), {});
   w.community_at(strip6(), {0}, 3);
-  w.qs.MAXDIST = 3;
+  w.qs.community.MAXDIST = 3;
   Ids list;
-  double score = 0;
-  EXPECT_TRUE(local_KTC(w.qs, {0}, {1}, list, score));
+  double& score = w.qs.community.score;
+  score = 0;
+  EXPECT_TRUE(local_KTC(w.qs, {0}, {1}, list));
   EXPECT_EQ(list, (Ids{5}));
   EXPECT_EQ(w.vertices(), (Ids{0, 1, 2, 3, 4}));
 
   // Only query vertices farthest: chosen, refused by the upkeep.
   w.community_at(strip6(), {0, 5}, 3);
-  EXPECT_FALSE(local_KTC(w.qs, {0, 5}, {1}, list, score));
+  EXPECT_FALSE(local_KTC(w.qs, {0, 5}, {1}, list));
 
   // An empty community: nothing to choose, so the loop must end.
   w.community_at({}, {0}, 3);
-  EXPECT_FALSE(local_KTC(w.qs, {0}, {1}, list, score));
+  EXPECT_FALSE(local_KTC(w.qs, {0}, {1}, list));
   EXPECT_TRUE(list.empty());
 }
 

@@ -22,23 +22,23 @@ TEST(SteinerAttrTrussTree, WorkedExample) {
   w.attr({{0, 1, 7, 3}, {1, 2, 7, 4}});
   Steiner_Attr_Truss_Tree(w.qs, {0, 2}, {7});
   // a moved to the cluster of 2 (larger candidate), so (0, a) joins them.
-  EXPECT_NEAR(w.qs.dist_at(0, 1), 2.45, 1e-9);
-  EXPECT_EQ(w.qs.dist_at(0, 1), w.qs.dist_at(1, 0));
-  EXPECT_EQ(w.qs.dcen_at(0, 1), 0);
-  EXPECT_EQ(w.qs.dcen_at(1, 0), 1);
+  EXPECT_NEAR(w.qs.pairs.dist_at(0, 1), 2.45, 1e-9);
+  EXPECT_EQ(w.qs.pairs.dist_at(0, 1), w.qs.pairs.dist_at(1, 0));
+  EXPECT_EQ(w.qs.pairs.dcen_at(0, 1), 0);
+  EXPECT_EQ(w.qs.pairs.dcen_at(1, 0), 1);
   EXPECT_EQ(w.edges(), (Pairs{{0, 1}, {1, 2}}));
   EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(w.query(), (std::vector<int>{0, 2}));
-  EXPECT_EQ(w.qs.qclu, (std::map<int32_t, int32_t>{{0, 0}, {2, 1}}));
+  EXPECT_EQ(w.qs.pairs.qclu, (std::map<int32_t, int32_t>{{0, 0}, {2, 1}}));
 }
 
 TEST(SteinerTrussTree, WorkedExample) {
   QueryWorld w(3, {{0, 1, 5}, {1, 2, 4}}, 6);
   Steiner_Truss_Tree(w.qs, {0, 2});
   // a stays in cluster 0 (candidate 4 is not above 5), so (a, 2) joins them.
-  EXPECT_DOUBLE_EQ(w.qs.dist_at(0, 1), 7.0);
-  EXPECT_EQ(w.qs.dcen_at(0, 1), 1);
-  EXPECT_EQ(w.qs.dcen_at(1, 0), 2);
+  EXPECT_DOUBLE_EQ(w.qs.pairs.dist_at(0, 1), 7.0);
+  EXPECT_EQ(w.qs.pairs.dcen_at(0, 1), 1);
+  EXPECT_EQ(w.qs.pairs.dcen_at(1, 0), 2);
   EXPECT_EQ(w.edges(), (Pairs{{0, 1}, {1, 2}}));
 }
 
@@ -87,7 +87,7 @@ TEST(SteinerTrees, ParentOfLargestPathWeight) {
     Steiner_Attr_Truss_Tree(w.qs, {0, 6}, {1});
     const int other = 3 - c.via;
     EXPECT_EQ(w.edges(), (Pairs{{0, c.via}, {c.via, 3}, {3, 4}, {4, 5}, {5, 6}}));
-    EXPECT_FALSE(w.qs.hvset.contains(other));
+    EXPECT_FALSE(w.qs.community.hvset.contains(other));
   }
 }
 
@@ -125,7 +125,7 @@ TEST(SteinerTrees, LongerPathOfStrongEdgesBeatsWeakDirectEdge) {
   QueryWorld w(3, {{0, 1, 6}, {1, 2, 6}, {0, 2, 2}}, 6);
   Steiner_Truss_Tree(w.qs, {0, 2});
   EXPECT_EQ(w.edges(), (Pairs{{0, 1}, {1, 2}}));
-  EXPECT_DOUBLE_EQ(w.qs.dist_at(0, 1), 2.0);
+  EXPECT_DOUBLE_EQ(w.qs.pairs.dist_at(0, 1), 2.0);
 }
 
 TEST(SteinerTrees, JoiningEdgeTiesGoToHigherTrussness) {
@@ -159,8 +159,8 @@ TEST(SteinerTrees, DisconnectedQueryGivesForest) {
     // Pair tables left by an earlier query must not be unfolded.
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) {
-        w.qs.dist_at(i, j) = 1.0;
-        w.qs.dcen_at(i, j) = 7;
+        w.qs.pairs.dist_at(i, j) = 1.0;
+        w.qs.pairs.dcen_at(i, j) = 7;
       }
     build(w, b, {0, 3, 2, 5});
     EXPECT_EQ(w.edges(), (Pairs{{0, 1}, {1, 2}, {3, 4}, {4, 5}})) << name(b);
@@ -168,7 +168,7 @@ TEST(SteinerTrees, DisconnectedQueryGivesForest) {
 
     // A query vertex alone in its component joins no tree.
     build(w, b, {0, 6});
-    EXPECT_TRUE(w.qs.hvset.empty()) << name(b);
+    EXPECT_TRUE(w.qs.community.hvset.empty()) << name(b);
     EXPECT_EQ(w.query(), (std::vector<int>{0, 6})) << name(b);
   }
 }
@@ -182,9 +182,9 @@ TEST(SteinerTrees, MoreThanAThousandQueryVertices) {
   for (Builder b : kBoth) {
     QueryWorld w(n, path);
     build(w, b, Q);
-    EXPECT_EQ(w.qs.hset.size(), static_cast<size_t>(n - 1)) << name(b);
-    EXPECT_EQ(w.qs.hvset.size(), static_cast<size_t>(n)) << name(b);
-    EXPECT_GE(w.qs.dim, n);
+    EXPECT_EQ(w.qs.community.hset.size(), static_cast<size_t>(n - 1)) << name(b);
+    EXPECT_EQ(w.qs.community.hvset.size(), static_cast<size_t>(n)) << name(b);
+    EXPECT_GE(w.qs.pairs.dim, n);
   }
 }
 
@@ -200,8 +200,8 @@ TEST(SteinerTrees, WorkTablesComeBackClean) {
     build(fresh, b, {0, 5}, {1});
     EXPECT_EQ(used.edges(), fresh.edges()) << name(b);
     EXPECT_EQ(used.vertices(), fresh.vertices()) << name(b);
-    EXPECT_EQ(used.qs.dist_at(0, 1), fresh.qs.dist_at(0, 1)) << name(b);
-    EXPECT_EQ(used.qs.dcen_at(0, 1), fresh.qs.dcen_at(0, 1)) << name(b);
+    EXPECT_EQ(used.qs.pairs.dist_at(0, 1), fresh.qs.pairs.dist_at(0, 1)) << name(b);
+    EXPECT_EQ(used.qs.pairs.dcen_at(0, 1), fresh.qs.pairs.dcen_at(0, 1)) << name(b);
     for (size_t e = 0; e < used.qs.steiner.weight.size(); ++e) ASSERT_EQ(used.qs.steiner.weight[e], -1);
     for (int v = 0; v <= used.gs.n; ++v) ASSERT_EQ(used.qs.steiner.cluster[v], -1);
   }

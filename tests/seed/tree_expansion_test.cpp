@@ -6,8 +6,8 @@ namespace tk::test {
 namespace {
 
 void set_node_attr(QueryWorld& w, const std::vector<std::pair<int, int>>& counts) {
-  std::fill(w.qs.node_attr_num.begin(), w.qs.node_attr_num.end(), 0);
-  for (auto [v, c] : counts) w.qs.node_attr_num[v] = c;
+  std::fill(w.qs.work.node_attr_num.begin(), w.qs.work.node_attr_num.end(), 0);
+  for (auto [v, c] : counts) w.qs.work.node_attr_num[v] = c;
 }
 
 TEST(ExpandAttrTree, ThresholdLowering) {
@@ -18,16 +18,16 @@ TEST(ExpandAttrTree, ThresholdLowering) {
     QueryWorld w(2, {{0, 1, c.tree_truss}}, 7);
     w.community({{0, 1}}, {0, 1});
     EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0, 1}, 3));
-    EXPECT_EQ(w.qs.kmax, c.kmax) << c.tree_truss;
-    EXPECT_EQ(w.qs.MAXDIST, 1);
-    EXPECT_EQ(members(w.qs.stnode), (std::vector<int>{0, 1}));
+    EXPECT_EQ(w.qs.community.kmax, c.kmax) << c.tree_truss;
+    EXPECT_EQ(w.qs.community.MAXDIST, 1);
+    EXPECT_EQ(members(w.qs.community.stnode), (std::vector<int>{0, 1}));
   }
   // A tree without edges keeps maxtruss, lowered.
   QueryWorld w(3, {{0, 1, 7}}, 7);
   w.community({}, {0, 2});
   EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0, 2}, 3));
-  EXPECT_EQ(w.qs.kmax, 5);
-  EXPECT_TRUE(w.qs.hvset.empty());
+  EXPECT_EQ(w.qs.community.kmax, 5);
+  EXPECT_TRUE(w.qs.community.hvset.empty());
 }
 
 TEST(ExpandAttrTree, SingleVertex) {
@@ -35,24 +35,24 @@ TEST(ExpandAttrTree, SingleVertex) {
   QueryWorld w(5, {{0, 1, 7}, {0, 2, 5}, {0, 3, 3}}, 7);
   Steiner_Attr_Truss_Tree(w.qs, {0}, {});
   EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0}, 3));
-  EXPECT_EQ(w.qs.kmax, 5);
-  EXPECT_EQ(w.qs.MAXDIST, 2);
+  EXPECT_EQ(w.qs.community.kmax, 5);
+  EXPECT_EQ(w.qs.community.MAXDIST, 2);
   EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(members(w.qs.stnode), (std::vector<int>{0}));
+  EXPECT_EQ(members(w.qs.community.stnode), (std::vector<int>{0}));
 
   // No edge at all: the vertex alone, false, MAXDIST untouched.
-  w.qs.MAXDIST = 42;
+  w.qs.community.MAXDIST = 42;
   Steiner_Attr_Truss_Tree(w.qs, {4}, {});
   EXPECT_FALSE(Expand_Attr_Tree(w.qs, {4}, 3));
   EXPECT_EQ(w.vertices(), (std::vector<int>{4}));
-  EXPECT_EQ(w.qs.kmax, 7);
-  EXPECT_EQ(w.qs.MAXDIST, 42);
-  EXPECT_TRUE(w.qs.stnode.empty());
+  EXPECT_EQ(w.qs.community.kmax, 7);
+  EXPECT_EQ(w.qs.community.MAXDIST, 42);
+  EXPECT_TRUE(w.qs.community.stnode.empty());
 
   // An id outside the graph is refused without reading the graph.
   Steiner_Attr_Truss_Tree(w.qs, {9}, {});
   EXPECT_FALSE(Expand_Attr_Tree(w.qs, {9}, 3));
-  EXPECT_TRUE(w.qs.hvset.empty());
+  EXPECT_TRUE(w.qs.community.hvset.empty());
 }
 
 // Expansion order made visible: every vertex 0..5 has an edge to the sink 6,
@@ -95,7 +95,7 @@ TEST(ExpandAttrTree, QueryVerticesFirstAmongSeeds) {
   w.community({{1, 0}, {0, 2}}, {1, 2});
   EXPECT_TRUE(Expand_Attr_Tree(w.qs, {1, 2}, 3));
   EXPECT_EQ(w.h_order(3), (std::vector<int>{1, 2, 0}));
-  EXPECT_EQ(w.qs.MAXDIST, 2);
+  EXPECT_EQ(w.qs.community.MAXDIST, 2);
 }
 
 // Tree 0-1-2 with query 0 and 2, all edges of trussness 2; 3 hangs off 0, 4
@@ -109,14 +109,14 @@ TEST(TreeExpansions, TrussTwoExpandsOnlyQueryVertices) {
     set_node_attr(w, {{1, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}});
     w.community({{0, 1}, {1, 2}}, {0, 2});
     EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0, 2}, 3));
-    EXPECT_EQ(w.qs.kmax, 2);
+    EXPECT_EQ(w.qs.community.kmax, 2);
     EXPECT_EQ(w.edges(), want);
   }
   {
     QueryWorld w(7, kWeakTree);
     w.community({{0, 1}, {1, 2}}, {0, 2});
     Expand_Tree(w.qs, {0, 2}, 2);
-    EXPECT_EQ(w.qs.kmax, 2);
+    EXPECT_EQ(w.qs.community.kmax, 2);
     EXPECT_EQ(w.edges(), want);
   }
 }
@@ -170,7 +170,7 @@ TEST(ExpandTree, Layers) {
     QueryWorld w(5, c.edges, 6);
     w.community(c.tree, c.Q, c.Q.size() == 1 ? c.Q : std::vector<int>{});
     Expand_Tree(w.qs, c.Q, 2);
-    EXPECT_EQ(w.qs.kmax, c.kmax) << c.what;
+    EXPECT_EQ(w.qs.community.kmax, c.kmax) << c.what;
     EXPECT_EQ(w.vertices(), c.vertices) << c.what;
   }
 }

@@ -138,25 +138,25 @@ class QueryWorld {
   // removal log, the best mark and stnode start empty, so a world can be
   // laid out again between cases.
   void community(const Pairs& edges, const Ids& Q, const Ids& extra = {}) {
-    qs.hset.clear();
-    qs.hvset.clear();
-    qs.qset.clear();
-    qs.stnode.clear();
-    qs.h.reset();
+    qs.community.hset.clear();
+    qs.community.hvset.clear();
+    qs.community.qset.clear();
+    qs.community.stnode.clear();
+    qs.community.h.reset();
     for (auto [a, b] : edges) {
       const int id = e(a, b);
-      qs.hset.insert(id);
-      qs.hvset.insert(a);
-      qs.hvset.insert(b);
-      qs.h[a].push_back(endpoint{b, id});
-      qs.h[b].push_back(endpoint{a, id});
+      qs.community.hset.insert(id);
+      qs.community.hvset.insert(a);
+      qs.community.hvset.insert(b);
+      qs.community.h[a].push_back(endpoint{b, id});
+      qs.community.h[b].push_back(endpoint{a, id});
     }
     for (int32_t v : extra)
-      if (qs.hvset.insert(v)) qs.h[v].clear();
-    for (int32_t q : Q) qs.qset.insert(q);
-    qs.rm_m = 0;
-    qs.rm_point = 0;
-    qs.max_score = 0;
+      if (qs.community.hvset.insert(v)) qs.community.h[v].clear();
+    for (int32_t q : Q) qs.community.qset.insert(q);
+    qs.removal.rm_m = 0;
+    qs.removal.rm_point = 0;
+    qs.removal.max_score = 0;
   }
 
   // The community as the refinement steps receive it: supports and truss
@@ -164,37 +164,37 @@ class QueryWorld {
   // Triangle_Counting, so that a fault there cannot hide in these tests.
   void community_at(const Pairs& edges, const Ids& Q, int32_t kmax) {
     community(edges, Q);
-    for (int32_t id : qs.hset.ascending()) {
+    for (int32_t id : qs.community.hset.ascending()) {
       const edge_pair p = gs.eg[id];
-      qs.sup[id] = 0;
-      for (const endpoint& x : qs.h.at(p.first)) {
+      qs.community.sup[id] = 0;
+      for (const endpoint& x : qs.community.h.at(p.first)) {
         const int32_t other = find_edge(gs, p.second, x.u);
-        if (other >= 0 && qs.hset.contains(other)) ++qs.sup[id];
+        if (other >= 0 && qs.community.hset.contains(other)) ++qs.community.sup[id];
       }
     }
-    for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = static_cast<int32_t>(qs.h.size_of(v));
-    qs.kmax = kmax;
+    for (int32_t v : qs.community.hvset.ascending()) qs.community.tdeg[v] = static_cast<int32_t>(qs.community.h.size_of(v));
+    qs.community.kmax = kmax;
   }
 
-  Ids vertices() const { return qs.hvset.ascending(); }
-  Ids query() const { return qs.qset.ascending(); }
+  Ids vertices() const { return qs.community.hvset.ascending(); }
+  Ids query() const { return qs.community.qset.ascending(); }
   // Community edges as vertex pairs, ascending.
   Pairs edges() const {
     Pairs out;
-    for (int id : qs.hset.ascending()) out.emplace_back(gs.eg[id].first, gs.eg[id].second);
+    for (int id : qs.community.hset.ascending()) out.emplace_back(gs.eg[id].first, gs.eg[id].second);
     std::sort(out.begin(), out.end());
     return out;
   }
   // The removal log as vertex pairs, in order.
   Pairs logged() const {
     Pairs out;
-    for (int64_t i = 0; i < qs.rm_m; ++i) out.emplace_back(gs.eg[qs.rm[i]].first, gs.eg[qs.rm[i]].second);
+    for (int64_t i = 0; i < qs.removal.rm_m; ++i) out.emplace_back(gs.eg[qs.removal.rm[i]].first, gs.eg[qs.removal.rm[i]].second);
     return out;
   }
   // The neighbours in h[v], in list order.
   Ids h_order(int v) const {
     Ids out;
-    for (const endpoint& x : qs.h.at(v)) out.push_back(x.u);
+    for (const endpoint& x : qs.community.h.at(v)) out.push_back(x.u);
     return out;
   }
 

@@ -46,34 +46,36 @@ TEST(GetDKTruss, LevelsAndDistancePass) {
   w.keywords({{5, {1}}});
   for (const Case& c : cases) {
     w.qs.K = c.K;
-    w.qs.max_score = 100;
-    w.qs.rm_m = 0;
-    double score = -7;
-    Get_D_KTruss(w.qs, c.Q, {1}, score);
-    EXPECT_EQ(w.qs.kmax, c.kmax) << c.name;
-    EXPECT_EQ(w.qs.hn, c.hn) << c.name;
-    EXPECT_EQ(w.qs.hm, c.hm) << c.name;
-    EXPECT_EQ(w.qs.MAXDIST, 3) << c.name;
+    w.qs.removal.max_score = 100;
+    w.qs.removal.rm_m = 0;
+    double& score = w.qs.community.score;
+    score = -7;
+    Get_D_KTruss(w.qs, c.Q, {1});
+    EXPECT_EQ(w.qs.community.kmax, c.kmax) << c.name;
+    EXPECT_EQ(w.qs.stats.hn, c.hn) << c.name;
+    EXPECT_EQ(w.qs.stats.hm, c.hm) << c.name;
+    EXPECT_EQ(w.qs.community.MAXDIST, 3) << c.name;
     EXPECT_EQ(w.vertices(), c.left) << c.name;
-    EXPECT_EQ(w.qs.rm_m, c.logged) << c.name;
+    EXPECT_EQ(w.qs.removal.rm_m, c.logged) << c.name;
     EXPECT_DOUBLE_EQ(score, c.score) << c.name;
-    EXPECT_DOUBLE_EQ(w.qs.max_score, c.max_score) << c.name;
+    EXPECT_DOUBLE_EQ(w.qs.removal.max_score, c.max_score) << c.name;
   }
 }
 
 TEST(GetDKTruss, CommunityListedBothWays) {
   QueryWorld w(kBasic);
   w.qs.K = 4;
-  double score = 0;
-  Get_D_KTruss(w.qs, {0, 5}, {}, score);
+  double& score = w.qs.community.score;
+  score = 0;
+  Get_D_KTruss(w.qs, {0, 5}, {});
   // The bridge was met at level 2, after 3's clique edges.
-  const auto& h3 = w.qs.h.at(3);
+  const auto& h3 = w.qs.community.h.at(3);
   ASSERT_EQ(h3.size(), 4u);
   EXPECT_EQ(h3.back().u, 4);
-  EXPECT_EQ(w.qs.h.at(4).back().u, 3);
-  EXPECT_EQ(w.qs.tdeg[3], 4);
-  EXPECT_EQ(w.qs.sup[w.e(0, 3)], 2);
-  EXPECT_EQ(w.qs.sup[w.e(3, 4)], 0);
+  EXPECT_EQ(w.qs.community.h.at(4).back().u, 3);
+  EXPECT_EQ(w.qs.community.tdeg[3], 4);
+  EXPECT_EQ(w.qs.community.sup[w.e(0, 3)], 2);
+  EXPECT_EQ(w.qs.community.sup[w.e(3, 4)], 0);
 }
 
 TEST(TriangleCounting, SupportsAndDegrees) {
@@ -81,11 +83,11 @@ TEST(TriangleCounting, SupportsAndDegrees) {
   // 1-2 is an edge of the graph but not of the community: lookups must not count it.
   w.community({{3, 4}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}}, {0});
   Triangle_Counting(w.qs);
-  EXPECT_EQ(w.qs.sup[w.e(0, 3)], 2);
-  EXPECT_EQ(w.qs.sup[w.e(0, 1)], 1);
-  EXPECT_EQ(w.qs.sup[w.e(3, 4)], 0);
-  EXPECT_EQ(w.qs.tdeg[3], 4);
-  EXPECT_EQ(w.qs.tdeg[1], 2);
+  EXPECT_EQ(w.qs.community.sup[w.e(0, 3)], 2);
+  EXPECT_EQ(w.qs.community.sup[w.e(0, 1)], 1);
+  EXPECT_EQ(w.qs.community.sup[w.e(3, 4)], 0);
+  EXPECT_EQ(w.qs.community.tdeg[3], 4);
+  EXPECT_EQ(w.qs.community.tdeg[1], 2);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<int> sups(const QueryWorld& w, const Pairs& edges) {
   std::vector<int> out;
-  for (auto [a, b] : edges) out.push_back(w.qs.sup[w.e(a, b)]);
+  for (auto [a, b] : edges) out.push_back(w.qs.community.sup[w.e(a, b)]);
   return out;
 }
 
@@ -33,7 +33,7 @@ TEST(JustBFS, Cases) {
   QueryWorld w(Pairs{{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}});
   for (const Case& c : cases) {
     w.community({{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}}, c.Q);
-    w.qs.hset.erase(w.e(4, 5));
+    w.qs.community.hset.erase(w.e(4, 5));
     EXPECT_EQ(just_BFS(w.qs, c.Q), c.want) << ::testing::PrintToString(c.Q);
   }
 }
@@ -47,8 +47,8 @@ TEST(TriangleTruss, NoPeelingAtLevelTwoOrLess) {
     EXPECT_EQ(k, k0);
     EXPECT_EQ(w.edges().size(), 4u);
     EXPECT_EQ(sups(w, {{0, 1}, {1, 2}, {0, 2}, {2, 3}}), (std::vector<int>{1, 1, 1, 0}));
-    EXPECT_EQ(w.qs.tdeg[2], 3);
-    EXPECT_EQ(w.qs.tdeg[3], 1);
+    EXPECT_EQ(w.qs.community.tdeg[2], 3);
+    EXPECT_EQ(w.qs.community.tdeg[3], 1);
     EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2, 3}));  // 4 had no edge
   }
 }
@@ -67,7 +67,7 @@ TEST(TriangleTruss, LevelThatCutsTheQueryGoesBack) {
   EXPECT_EQ(k, 3);
   EXPECT_EQ(w.edges().size(), kLevels.size());
   EXPECT_EQ(sups(w, {{0, 1}, {0, 3}, {3, 4}, {6, 7}, {9, 10}}), (std::vector<int>{2, 2, 1, 1, 2}));
-  EXPECT_EQ(w.qs.tdeg[3], 5);
+  EXPECT_EQ(w.qs.community.tdeg[3], 5);
   EXPECT_EQ(w.vertices().size(), 13u);
 
   // Seed community already disconnected: level 0 (no edges) is tested, fails, k = 2.
@@ -90,8 +90,8 @@ TEST(TriangleTruss, PeeledLevelsStayListedInH) {
     EXPECT_EQ(w.edges(), join({clique({0, 1, 2, 3}), clique({9, 10, 11, 12})}));
     EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2, 3, 9, 10, 11, 12}));
     EXPECT_EQ(sups(w, {{0, 3}, {3, 4}, {7, 8}}), (std::vector<int>{2, -1, -1}));
-    EXPECT_EQ(w.qs.tdeg[3], 3);
-    EXPECT_EQ(w.qs.h.size_of(3), 5u);
+    EXPECT_EQ(w.qs.community.tdeg[3], 3);
+    EXPECT_EQ(w.qs.community.h.size_of(3), 5u);
   }
   // One query vertex: peeling stops when it loses its last community edge.
   w.community(kLevels, {4});
@@ -139,25 +139,25 @@ TEST(TriangleTruss, EdgeFallingToTheLevelIsPeeledInIt) {
 // Triangle_Truss as first written: supports from a triangle walk per edge,
 // and one connectivity test after every peeled level.
 void plain_Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
-  std::vector<int32_t>& sup = qs.sup;
-  for (int32_t v : qs.hvset.ascending()) qs.tdeg[v] = 0;
+  std::vector<int32_t>& sup = qs.community.sup;
+  for (int32_t v : qs.community.hvset.ascending()) qs.community.tdeg[v] = 0;
   int32_t top = 0;
-  for (int32_t e : qs.hset.ascending()) {
+  for (int32_t e : qs.community.hset.ascending()) {
     sup[e] = 0;
     for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
     top = std::max(top, sup[e]);
   }
   const int32_t levels = k > 2 ? std::min(k - 2, top + 1) : 0;
   std::vector<std::vector<int32_t>> L(static_cast<size_t>(levels));
-  for (int32_t e : qs.hset.ascending())
+  for (int32_t e : qs.community.hset.ascending())
     if (sup[e] < levels) L[sup[e]].push_back(e);
   std::vector<int32_t> level;
   for (int32_t i = 0; i < levels; ++i) {
     level.clear();
     for (size_t j = 0; j < L[i].size(); ++j) {
       const int32_t e = L[i][j];
-      if (!qs.hset.contains(e)) continue;
-      qs.hset.erase(e);
+      if (!qs.community.hset.contains(e)) continue;
+      qs.community.hset.erase(e);
       level.push_back(e);
       sup[e] = -1;
       for_each_triangle(qs, e, [&](const Triangle& t) {
@@ -167,20 +167,20 @@ void plain_Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t
     }
     if (!just_BFS(qs, Q)) {
       k = i + 2;
-      for (int32_t e : level) qs.hset.insert(e);
+      for (int32_t e : level) qs.community.hset.insert(e);
       break;
     }
   }
-  for (int32_t e : qs.hset.ascending()) {
-    ++qs.tdeg[qs.gs.eg[e].first];
-    ++qs.tdeg[qs.gs.eg[e].second];
+  for (int32_t e : qs.community.hset.ascending()) {
+    ++qs.community.tdeg[qs.gs.eg[e].first];
+    ++qs.community.tdeg[qs.gs.eg[e].second];
     sup[e] = 0;
     for_each_triangle(qs, e, [&](const Triangle&) { ++sup[e]; });
   }
   std::vector<int32_t> bare;
-  for (int32_t v : qs.hvset.ascending())
-    if (qs.tdeg[v] == 0) bare.push_back(v);
-  for (int32_t v : bare) qs.hvset.erase(v);
+  for (int32_t v : qs.community.hvset.ascending())
+    if (qs.community.tdeg[v] == 0) bare.push_back(v);
+  for (int32_t v : bare) qs.community.hvset.erase(v);
 }
 
 // Both forms against the plain peeling on random communities: dense groups
@@ -226,7 +226,7 @@ TEST(TriangleTruss, BothFormsPeelAsThePlainRoutine) {
       std::vector<Ids> vertices, sup, tdeg;
       for (Form form : forms) {
         w.community(all, Q);
-        for (auto [a, b] : stale) w.qs.hset.erase(w.e(a, b));
+        for (auto [a, b] : stale) w.qs.community.hset.erase(w.e(a, b));
         const Ids members = w.vertices();
         int32_t k = k0;
         form(w.qs, Q, k);
@@ -235,8 +235,8 @@ TEST(TriangleTruss, BothFormsPeelAsThePlainRoutine) {
         vertices.push_back(w.vertices());
         Ids s, t;
         for (auto [a, b] : all)
-          if (!std::count(stale.begin(), stale.end(), std::make_pair(a, b))) s.push_back(w.qs.sup[w.e(a, b)]);
-        for (int32_t v : members) t.push_back(w.qs.tdeg[v]);
+          if (!std::count(stale.begin(), stale.end(), std::make_pair(a, b))) s.push_back(w.qs.community.sup[w.e(a, b)]);
+        for (int32_t v : members) t.push_back(w.qs.community.tdeg[v]);
         sup.push_back(s);
         tdeg.push_back(t);
       }

@@ -21,42 +21,43 @@ struct ChainWorld : QueryWorld {
   void reset(const std::vector<int>& Q) {
     community(kChain, Q);
     Triangle_Counting(qs);
-    qs.kmax = 3;
-    qs.MAXDIST = 3;
+    qs.community.kmax = 3;
+    qs.community.MAXDIST = 3;
   }
 };
 
 TEST(MaintainDKtruss, DistancePassesAndBestMark) {
   ChainWorld w;
-  double score = -7;
+  double& score = w.qs.community.score;
+  score = -7;
   // Empty list: the first pass deletes the part without a query vertex.
-  EXPECT_TRUE(Maintain_DKtruss(w.qs, {0}, {}, {7}, score));
+  EXPECT_TRUE(Maintain_DKtruss(w.qs, {0}, {}, {7}));
   EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-  EXPECT_EQ(w.qs.rm_m, 3);
+  EXPECT_EQ(w.qs.removal.rm_m, 3);
   EXPECT_DOUBLE_EQ(score, 9.0 / 8);
-  EXPECT_DOUBLE_EQ(w.qs.max_score, 9.0 / 8);
-  EXPECT_EQ(w.qs.rm_point, 3);
+  EXPECT_DOUBLE_EQ(w.qs.removal.max_score, 9.0 / 8);
+  EXPECT_EQ(w.qs.removal.rm_point, 3);
 
   // A tighter bound takes 6 and 7; the score rises and the mark follows.
-  w.qs.MAXDIST = 2;
-  EXPECT_TRUE(Maintain_DKtruss(w.qs, {0}, {}, {7}, score));
+  w.qs.community.MAXDIST = 2;
+  EXPECT_TRUE(Maintain_DKtruss(w.qs, {0}, {}, {7}));
   EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
   EXPECT_EQ(w.logged().size(), 6u);
   EXPECT_DOUBLE_EQ(score, 1.5);
-  EXPECT_EQ(w.qs.rm_point, 6);
+  EXPECT_EQ(w.qs.removal.rm_point, 6);
 
   // An equal score moves the mark too.
-  w.qs.rm_point = 0;
-  EXPECT_TRUE(Maintain_DKtruss(w.qs, {0}, {}, {7}, score));
-  EXPECT_EQ(w.qs.rm_point, 6);
+  w.qs.removal.rm_point = 0;
+  EXPECT_TRUE(Maintain_DKtruss(w.qs, {0}, {}, {7}));
+  EXPECT_EQ(w.qs.removal.rm_point, 6);
 
   // A lower score leaves the best alone: deleting 4 takes the triangle 3-4-5.
-  EXPECT_TRUE(Maintain_DKtruss(w.qs, {0}, {4}, {7}, score));
+  EXPECT_TRUE(Maintain_DKtruss(w.qs, {0}, {4}, {7}));
   EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_DOUBLE_EQ(score, 1.0);
-  EXPECT_DOUBLE_EQ(w.qs.max_score, 1.5);
-  EXPECT_EQ(w.qs.rm_point, 6);
-  EXPECT_EQ(w.qs.rm_m, 9);
+  EXPECT_DOUBLE_EQ(w.qs.removal.max_score, 1.5);
+  EXPECT_EQ(w.qs.removal.rm_point, 6);
+  EXPECT_EQ(w.qs.removal.rm_m, 9);
 }
 
 TEST(MaintainDKtruss, FailuresAndScoresNotRecorded) {
@@ -76,25 +77,27 @@ TEST(MaintainDKtruss, FailuresAndScoresNotRecorded) {
   for (const Case& c : cases) {
     ChainWorld w;
     w.reset({c.Q.begin(), c.Q.end()});
-    w.qs.MAXDIST = c.maxdist;
-    w.qs.max_score = 0;
-    w.qs.rm_point = 0;
-    double score = -7;
-    EXPECT_EQ(Maintain_DKtruss(w.qs, c.Q, c.list, c.W, score), c.ok) << c.name;
+    w.qs.community.MAXDIST = c.maxdist;
+    w.qs.removal.max_score = 0;
+    w.qs.removal.rm_point = 0;
+    double& score = w.qs.community.score;
+    score = -7;
+    EXPECT_EQ(Maintain_DKtruss(w.qs, c.Q, c.list, c.W), c.ok) << c.name;
     EXPECT_EQ(score, c.score) << c.name;
-    EXPECT_EQ(w.qs.max_score, 0) << c.name;
-    EXPECT_EQ(w.qs.rm_point, 0) << c.name;
+    EXPECT_EQ(w.qs.removal.max_score, 0) << c.name;
+    EXPECT_EQ(w.qs.removal.rm_point, 0) << c.name;
     EXPECT_EQ(w.vertices().size(), c.left) << c.name;
   }
 
   // An empty community scores 0/0, which never becomes the best.
   ChainWorld w;
   w.community({}, {});
-  double score = -7;
-  EXPECT_TRUE(Maintain_DKtruss(w.qs, {}, {}, {7}, score));
+  double& score = w.qs.community.score;
+  score = -7;
+  EXPECT_TRUE(Maintain_DKtruss(w.qs, {}, {}, {7}));
   EXPECT_TRUE(std::isnan(score));
-  EXPECT_EQ(w.qs.max_score, 0);
-  EXPECT_EQ(w.qs.rm_point, 0);
+  EXPECT_EQ(w.qs.removal.max_score, 0);
+  EXPECT_EQ(w.qs.removal.rm_point, 0);
 }
 
 TEST(MaintainDKtruss, LevelTwoDeletesWithoutCascade) {
@@ -103,10 +106,11 @@ TEST(MaintainDKtruss, LevelTwoDeletesWithoutCascade) {
   for (int32_t k : {3, 2}) {
     w.community({{0, 1}, {1, 2}, {0, 2}}, {0});
     Triangle_Counting(w.qs);
-    w.qs.kmax = k;
-    w.qs.MAXDIST = 3;
-    double score = -7;
-    const bool ok = Maintain_DKtruss(w.qs, {0}, {1}, {5}, score);
+    w.qs.community.kmax = k;
+    w.qs.community.MAXDIST = 3;
+    double& score = w.qs.community.score;
+    score = -7;
+    const bool ok = Maintain_DKtruss(w.qs, {0}, {1}, {5});
     if (k == 3) {
       // The triangle cascades and takes the query vertex with it.
       EXPECT_FALSE(ok);

@@ -16,16 +16,16 @@ namespace {
 // within the bound, else the far community vertices, ascending.
 bool plain_far(QueryState& qs, const Ids& Q, int32_t bound, Ids& far) {
   far.clear();
-  qs.far.clear();
+  qs.work.far.clear();
   for (int32_t q : Q)
-    if (static_cast<size_t>(D_maxBFS(qs, q, qs.far, bound)) != Q.size()) return false;
-  for (int32_t v : qs.hvset.ascending())
-    if (qs.far.contains(v)) far.push_back(v);
+    if (static_cast<size_t>(D_maxBFS(qs, q, qs.work.far, bound)) != Q.size()) return false;
+  for (int32_t v : qs.community.hvset.ascending())
+    if (qs.work.far.contains(v)) far.push_back(v);
   return true;
 }
 
 void remove_edge(QueryState& qs, int32_t e) {
-  if (qs.hset.erase(e)) qs.rm[qs.rm_m++] = e;
+  if (qs.community.hset.erase(e)) qs.removal.rm[qs.removal.rm_m++] = e;
 }
 
 TEST(DistanceUpkeep, FollowsThePlainSearchesUnderRemovals) {
@@ -64,11 +64,11 @@ TEST(DistanceUpkeep, FollowsThePlainSearchesUnderRemovals) {
       ASSERT_EQ(fast, plain);
     }
     taken.insert(fast.begin(), fast.end());
-    std::vector<int32_t> order = w.qs.hset.ascending();
+    std::vector<int32_t> order = w.qs.community.hset.ascending();
     std::shuffle(order.begin(), order.end(), rng);
     size_t at = 0;
     while (at < order.size() && fast_ok) {
-      const int64_t from = w.qs.rm_m;
+      const int64_t from = w.qs.removal.rm_m;
       for (int k = pick(1, 3); k > 0 && at < order.size(); --k) remove_edge(w.qs, order[at++]);
       distances_after_removal(w.qs, from);
       fast_ok = take_far_vertices(w.qs, fast);
@@ -79,9 +79,9 @@ TEST(DistanceUpkeep, FollowsThePlainSearchesUnderRemovals) {
       EXPECT_EQ(Ids(taken.begin(), taken.end()), plain);
       // The table holds the capped distances themselves.
       for (size_t i = 0; i < Q.size(); ++i) {
-        D_maxBFS(w.qs, Q[i], w.qs.far, bound);
-        for (int32_t v : w.qs.hvset.ascending()) {
-          const int32_t want = w.qs.d[v] > bound ? bound + 1 : w.qs.d[v];
+        D_maxBFS(w.qs, Q[i], w.qs.work.far, bound);
+        for (int32_t v : w.qs.community.hvset.ascending()) {
+          const int32_t want = w.qs.work.d[v] > bound ? bound + 1 : w.qs.work.d[v];
           ASSERT_EQ(w.qs.distances.dist[i][v], want) << "source " << Q[i] << " vertex " << v;
         }
       }
@@ -131,13 +131,13 @@ TEST(DistanceUpkeep, RemovalsAndWhatTheTableCannotServe) {
   ASSERT_TRUE(take_far_vertices(w.qs, far));
   EXPECT_EQ(far, Ids{});
   // Cutting 1-2 makes 2 and 3 far (4 already was, and was taken).
-  const int64_t from = w.qs.rm_m;
+  const int64_t from = w.qs.removal.rm_m;
   remove_edge(w.qs, w.e(1, 2));
   distances_after_removal(w.qs, from);
   ASSERT_TRUE(take_far_vertices(w.qs, far));
   EXPECT_EQ(far, (Ids{2, 3}));
   // A table no longer describing the community is built again.
-  w.qs.hset.erase(w.e(0, 1));
+  w.qs.community.hset.erase(w.e(0, 1));
   ASSERT_TRUE(ready_distances(w.qs, {0}, 3));
   ASSERT_TRUE(take_far_vertices(w.qs, far));
   EXPECT_EQ(far, (Ids{1, 2, 3, 4, 5, 6, 7}));

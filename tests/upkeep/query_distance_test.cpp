@@ -12,9 +12,9 @@ struct DistanceWorld : QueryWorld {
     community({{0, 1}, {1, 2}, {2, 3}, {4, 5}}, {});
   }
   void query(const std::vector<int>& Q) {
-    qs.qset.clear();
+    qs.community.qset.clear();
     for (int q : Q)
-      if (q >= 0 && q < gs.n) qs.qset.insert(q);
+      if (q >= 0 && q < gs.n) qs.community.qset.insert(q);
   }
 };
 
@@ -42,7 +42,7 @@ TEST(ShortestQuery, Cases) {
   // An edge still listed in h but gone from hset is never crossed.
   w.query({1, 3});
   EXPECT_EQ(Shortest_Query(w.qs, {1, 3}), 2);
-  w.qs.hset.erase(w.e(1, 2));
+  w.qs.community.hset.erase(w.e(1, 2));
   w.query({0, 3});
   EXPECT_EQ(Shortest_Query(w.qs, {0, 3}), 1);
   w.query({1, 3});
@@ -66,22 +66,22 @@ TEST(DmaxBFS, BoundsAndFarSet) {
   DistanceWorld w;
   w.query({0, 2, 4});
   for (const Case& c : cases) {
-    w.qs.far.clear();
-    EXPECT_EQ(D_maxBFS(w.qs, c.u, w.qs.far, c.bound), c.count) << c.u << " " << c.bound;
-    EXPECT_EQ(members(w.qs.far), c.far) << c.u << " " << c.bound;
+    w.qs.work.far.clear();
+    EXPECT_EQ(D_maxBFS(w.qs, c.u, w.qs.work.far, c.bound), c.count) << c.u << " " << c.bound;
+    EXPECT_EQ(members(w.qs.work.far), c.far) << c.u << " " << c.bound;
   }
 
   // The far set is only added to: several sources give the union.
-  w.qs.far.clear();
-  D_maxBFS(w.qs, 0, w.qs.far, 2);
-  D_maxBFS(w.qs, 3, w.qs.far, 1);
-  EXPECT_EQ(members(w.qs.far), (std::vector<int>{0, 1, 3, 4, 5}));
+  w.qs.work.far.clear();
+  D_maxBFS(w.qs, 0, w.qs.work.far, 2);
+  D_maxBFS(w.qs, 3, w.qs.work.far, 1);
+  EXPECT_EQ(members(w.qs.work.far), (std::vector<int>{0, 1, 3, 4, 5}));
 
   // A stale h entry is not crossed.
-  w.qs.hset.erase(w.e(1, 2));
-  w.qs.far.clear();
-  EXPECT_EQ(D_maxBFS(w.qs, 0, w.qs.far, 5), 1);
-  EXPECT_EQ(members(w.qs.far), (std::vector<int>{2, 3, 4, 5}));
+  w.qs.community.hset.erase(w.e(1, 2));
+  w.qs.work.far.clear();
+  EXPECT_EQ(D_maxBFS(w.qs, 0, w.qs.work.far, 5), 1);
+  EXPECT_EQ(members(w.qs.work.far), (std::vector<int>{2, 3, 4, 5}));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 void prepare(QueryWorld& w, const Pairs& edges, const std::vector<int>& Q, int k) {
   w.community(edges, Q);
   Triangle_Counting(w.qs);
-  w.qs.kmax = k;
+  w.qs.community.kmax = k;
 }
 
 TEST(EfficientTrussMaintain, FourCliqueGoesWhole) {
@@ -34,7 +34,7 @@ TEST(EfficientTrussMaintain, FourCliqueGoesWhole) {
     EXPECT_EQ(Efficient_Truss_Maintain(w.qs, list), c.ok);
     EXPECT_EQ(list, (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_EQ(w.logged(), all);
-    EXPECT_TRUE(w.qs.hset.empty());
+    EXPECT_TRUE(w.qs.community.hset.empty());
     EXPECT_EQ(w.vertices(), c.left);
   }
 }
@@ -48,8 +48,8 @@ TEST(EfficientTrussMaintain, SupportAboveTheLevelOnlyGoesDown) {
   EXPECT_EQ(list, (std::vector<int32_t>{0}));
   EXPECT_EQ(w.logged(), (Pairs{{0, 1}, {0, 2}, {0, 3}}));
   EXPECT_EQ(w.vertices(), (std::vector<int>{1, 2, 3}));
-  for (auto [a, b] : clique({1, 2, 3})) EXPECT_EQ(w.qs.sup[w.e(a, b)], 1);
-  for (int v : {1, 2, 3}) EXPECT_EQ(w.qs.tdeg[v], 2);
+  for (auto [a, b] : clique({1, 2, 3})) EXPECT_EQ(w.qs.community.sup[w.e(a, b)], 1);
+  for (int v : {1, 2, 3}) EXPECT_EQ(w.qs.community.tdeg[v], 2);
 }
 
 TEST(EfficientTrussMaintain, TrianglesFromTheSmallerIdOnATie) {
@@ -61,7 +61,7 @@ TEST(EfficientTrussMaintain, TrianglesFromTheSmallerIdOnATie) {
   std::vector<int32_t> list = {1};
   EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
   EXPECT_EQ(list, (std::vector<int32_t>{1, 4, 0, 5, 3}));
-  EXPECT_TRUE(w.qs.hset.empty());
+  EXPECT_TRUE(w.qs.community.hset.empty());
   EXPECT_EQ(w.logged().size(), 7u);
 }
 
@@ -71,10 +71,10 @@ TEST(EfficientTrussMaintain, QueryVertexRefusedInVertexPhase) {
   prepare(w, clique({0, 1, 2, 3}), {0}, 4);
   std::vector<int32_t> list = {0};
   EXPECT_FALSE(Efficient_Truss_Maintain(w.qs, list));
-  EXPECT_EQ(w.qs.tdeg[0], 0);
-  EXPECT_EQ(w.qs.tdeg[1], 3);
+  EXPECT_EQ(w.qs.community.tdeg[0], 0);
+  EXPECT_EQ(w.qs.community.tdeg[1], 3);
   EXPECT_EQ(w.edges().size(), 6u);
-  EXPECT_EQ(w.qs.rm_m, 0);
+  EXPECT_EQ(w.qs.removal.rm_m, 0);
   EXPECT_EQ(w.vertices(), (std::vector<int>{0, 1, 2, 3}));
 
   // Its truss degree reaches 0 in the vertex phase: refused when the phase
@@ -98,15 +98,15 @@ TEST(EfficientTrussMaintain, StaleEntriesStillCountDown) {
   EXPECT_EQ(w.logged(), (Pairs{{0, 1}, {0, 2}, {1, 2}}));
   EXPECT_EQ(list, (std::vector<int32_t>{0}));
   EXPECT_EQ(w.vertices(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(w.qs.tdeg[1], 2);
-  EXPECT_EQ(w.qs.tdeg[2], 2);
+  EXPECT_EQ(w.qs.community.tdeg[1], 2);
+  EXPECT_EQ(w.qs.community.tdeg[2], 2);
 
   // h[2] still lists 1-2: deleting 2 counts 1 down once more for it.
   list = {2};
   EXPECT_TRUE(Efficient_Truss_Maintain(w.qs, list));
   EXPECT_EQ(list, (std::vector<int32_t>{2, 5, 6}));
   EXPECT_EQ(w.logged(), (Pairs{{0, 1}, {0, 2}, {1, 2}, {2, 5}, {5, 6}, {2, 6}}));
-  EXPECT_EQ(w.qs.tdeg[1], 1);
+  EXPECT_EQ(w.qs.community.tdeg[1], 1);
   EXPECT_EQ(w.vertices(), (std::vector<int>{1, 3, 4}));
   EXPECT_EQ(w.edges(), (Pairs{{1, 3}, {1, 4}, {3, 4}}));
 }
