@@ -124,6 +124,35 @@ TEST(AttrQueryJson, EveryExampleAnswerAgreesWithTheResultFiles) {
   }
 }
 
+// The README's case: on cora, basic query vertices 0 and 2707 meet only in
+// their whole component at level 2, 7 hops apart, past the bound of 3.
+TEST(AttrQueryJson, QueryVerticesFartherApartThanTheBoundOnCora) {
+  const std::string data = test::shared_data_dir();
+  if (data.empty()) GTEST_SKIP() << "the shared data sets are absent";
+  test::TempDir dir;
+  const std::string cora = data + "/cora/", index = dir.file("index"), attr = dir.file("attr");
+  ASSERT_EQ(test::run_program("struct_index", {cora + "edges.txt", index}).status, 0);
+  ASSERT_EQ(test::run_program("attr_index", {index, cora + "keywords.txt", attr}).status, 0);
+  // 1: far apart; 2: vertex 0 alone, with a keyword it carries.
+  test::write_text(dir.file("queries"), "2\n2 1\n0 2707\n5\n1 1\n0\n540\n");
+  const test::RunResult r =
+      test::run_program("attr_query", {index, cora + "keywords.txt", dir.file("queries"), dir.file("stats"), "basic",
+                                       dir.file("comm"), attr, "--json", dir.file("j")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string warning =
+      "the refinement kept no step, so the answer is the community it started from, which breaks the distance bound "
+      "of 3 hops (query vertices 0 and 2707 are 7 hops apart in it)";
+  EXPECT_EQ(r.err, "warning: query 1: " + warning + "\n");
+  const std::vector<std::string> lines = lines_of(test::read_text(dir.file("j")));
+  ASSERT_EQ(lines.size(), 2u);
+  const json far = json::parse(lines[0]), near = json::parse(lines[1]);
+  EXPECT_EQ(far["warning"], warning);
+  EXPECT_EQ(far["vertices"].size(), 2485u);
+  EXPECT_EQ(far["k"], 2);
+  EXPECT_EQ(far["querydist"], 14);
+  EXPECT_FALSE(near.contains("warning"));
+}
+
 TEST(AttrQueryJson, WarningsAndNamesBesideIds) {
   // A 4-clique 0..3, vertex 4 without edge, an edge 5-6.
   test::TempDir dir;
