@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     clients.emplace_back([&] {
       httplib::Client cli(args[0], port);
       cli.set_keep_alive(true);
+      cli.set_tcp_nodelay(true);
       cli.set_read_timeout(600, 0);
       for (size_t i; (i = next++) < Q.size();) {
         const nlohmann::json body{{"vertices", Q[i]}, {"keywords", W[i]}, {"method", args[3]}};

@@ -206,6 +206,12 @@ int serve(ServeData& data, const ServeOptions& opt, const ProgramInfo& info) {
   });
   svr.set_payload_max_length(kMaxBody);
   svr.set_keep_alive_timeout(2);
+  // A client asking query after query stays on its connection, and so on
+  // one thread whose core has the tables warm: the library's default of
+  // five requests a connection cost a fifth of the rate on large graphs.
+  svr.set_keep_alive_max_count(1000);
+  // Headers and body go out as separate writes; none waits for an ACK.
+  svr.set_tcp_nodelay(true);
   routes(svr, service);
 
   int port = opt.port;
