@@ -3,7 +3,8 @@
 # inputs deterministically (bench/data), and runs in one go, on the same files:
 # struct_index, igraph's trussness, the triangle yardstick tri_lb, the search
 # yardstick bfs_lb, attr_index, and attr_query with each method on 100
-# queries, on generated graphs and on real graphs with their own keywords.
+# queries, on generated graphs and on real graphs with their own keywords,
+# and the query service against the batch program on twitter-ego.
 # Prints one report.
 # The whole script is one block, so bash has read all of it before it runs
 # any of it: editing the file during a long run cannot derail that run.
@@ -13,6 +14,7 @@ set -euo pipefail
 usage() {
   cat <<'EOF'
 usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS] [--baseline REVISION]
+                    [--only GRAPH[,GRAPH..]] [--methods METHOD[,METHOD..]]
 
   --quick      only the 1M-edge graph (default: the 1M- and the 10M-edge graph)
   --keep       keep the generated data in bench/data/ (removed at the end otherwise)
@@ -26,6 +28,11 @@ usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS] [--baseline REVISION]
                current ones: their times, the ratios, and whether the structure
                indexes, the community files and the statistics files (but for the
                time field) are identical
+  --only G,..  only these graphs (twitter-ego, flickr, rmat-1m, rmat-10m)
+  --methods M  only these methods of attr_query (default bulk,basic,local)
+
+BENCH_SHARED=DIR names the folder of data/ and yardsticks/ (default ../shared
+beside the project).
 
 Graphs: twitter-ego and flickr from ../shared/data with their own keywords (skipped
 when absent); R-MAT, hub-heavy (a=0.57 b=0.19 c=0.19), seed 1, 1,000,000 and
@@ -35,10 +42,17 @@ edges, 1-3 keywords. Times: wall and processor (user+sys) seconds and peak resid
 memory of each whole process, from /usr/bin/time when present. Per method, the
 median and 95th percentile of the per-query times, and the median over its floor:
 bfs_lb's median search for bulk and local, tri_lb's support pass for basic.
+
+Service (twitter-ego, when attr_serve is built): attr_serve --threads 8 answers the
+100 queries with bulk through serve_load over 1 and then 8 keep-alive connections:
+requests per second, median and 95th percentile latency, and the rate over the batch
+run's answering rate, attr_query answering the same queries in one run (its loads
+paid once: the wall time of all queries less that of the first alone) with 1 thread,
+and with 8 where attr_query has --threads; and whether the answers are identical.
 EOF
 }
 
-quick=0 keep=0 limit=1800 baseline=""
+quick=0 keep=0 limit=1800 baseline="" only="" method_list=bulk,basic,local
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=1 ;;
@@ -51,6 +65,10 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] || { usage >&2; exit 2; }
       baseline=$2
       shift ;;
+    --only | --methods)
+      [ $# -ge 2 ] || { usage >&2; exit 2; }
+      if [ "$1" = --only ]; then only=$2; else method_list=$2; fi
+      shift ;;
     -h | --help) usage; exit 0 ;;
     *) echo "bench/run.sh: unknown argument '$1'" >&2; usage >&2; exit 2 ;;
   esac
@@ -61,11 +79,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bench=$root/bench
 build=$bench/build
 data=$bench/data
-yard=$root/../shared/yardsticks
-real=$root/../shared/data
+# BENCH_SHARED names the folder of the data sets and yardsticks when it is
+# not ../shared beside the project (a second checkout of the project, say).
+shared=${BENCH_SHARED:-$root/../shared}
+yard=$shared/yardsticks
+real=$shared/data
 mkdir -p "$build" "$data"
 tmp=$(mktemp -d)
+serve_pid=""
 cleanup() {
+  if [ -n "$serve_pid" ]; then kill -TERM "$serve_pid" 2>/dev/null || true; fi
   rm -rf "$tmp"
   if [ "$keep" -eq 0 ]; then rm -rf "$data"; fi
 }
@@ -144,6 +167,13 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF >"$build/
   { tail -n 20 "$build/cmake.log" >&2; exit 1; }
 cmake --build "$build" -j 2 --target struct_index attr_index attr_query query_stages gen_graph gen_keywords gen_queries \
   >"$build/build.log" 2>&1 || { tail -n 30 "$build/build.log" >&2; exit 1; }
+# The service is built only where cpp-httplib is installed.
+have_serve=0
+if cmake --build "$build" -j 2 --target attr_serve serve_load >"$build/build-serve.log" 2>&1; then
+  have_serve=1
+else
+  say "attr_serve not built (libcpp-httplib-dev missing?); the service runs are skipped"
+fi
 g++ -O2 -std=c++17 -o "$build/summarize" "$bench/summarize.cpp"
 if [ -n "$baseline" ]; then
   base_rev=$(git -C "$root" rev-parse --short --verify "$baseline^{commit}") ||
@@ -189,7 +219,17 @@ for set in twitter-ego flickr; do
 done
 graphs+=("rmat-1m 1000000")
 [ "$quick" -eq 1 ] || graphs+=("rmat-10m 10000000")
-methods=(bulk basic local)
+if [ -n "$only" ]; then
+  kept=()
+  for graph in "${graphs[@]}"; do
+    case ",$only," in *,"${graph%% *}",*) kept+=("$graph") ;; esac
+  done
+  graphs=("${kept[@]}")
+fi
+IFS=, read -r -a methods <<<"$method_list"
+for method in "${methods[@]}"; do
+  case $method in bulk | basic | local) ;; *) echo "bench/run.sh: unknown method '$method'" >&2; exit 2 ;; esac
+done
 
 nqueries=100
 prefixes=(1 5 "$nqueries")  # query files of the first 1, 5 and all queries (one seed)
@@ -200,6 +240,8 @@ notes=("")  # footnotes of the query table, numbered from 1
 
 srows=()    # rows of the stage breakdown
 brows=()    # rows of the baseline's answers
+vrows=()    # rows of the service against the batch run
+serve_graph=twitter-ego serve_threads=8
 
 # stage_breakdown BASE METHOD N: query_stages on the first N queries (none
 # when N is 0: every probe took too long to run twice).
@@ -248,6 +290,85 @@ run_query() {
 same_answers() {
   cmp -s "$1.comm" "$2.comm" || return 1
   cmp -s <(awk '{ $4 = ""; print }' "$1.stats") <(awk '{ $4 = ""; print }' "$2.stats")
+}
+
+# quantiles FILE: the median and the 95th percentile of the per-query times
+# (seconds, the fourth field) of a statistics file, in milliseconds.
+quantiles() {
+  awk '{ print $4 }' "$1" | sort -g | awk '{ t[NR] = $1 } END {
+    if (NR == 0) { print "- -"; exit }
+    m = int(0.5 * NR) + 1; p = int(0.95 * NR) + 1; if (m > NR) m = NR; if (p > NR) p = NR
+    printf "%.2f %.2f\n", t[m] * 1000, t[p] * 1000 }'
+}
+
+# service_bench BASE: attr_serve against attr_query's batch run on the same
+# bulk queries (see --help); adds rows to vrows.
+service_bench() {
+  local base=$1 t w1 rate port c line rc same stat_q
+  local -A batch_rate=()
+  local threads=(1)
+  # attr_query answers with several threads only where it has the option.
+  if "$build/attr_query" --help 2>&1 | grep -q -- '--threads'; then threads+=("$serve_threads"); fi
+  for t in "${threads[@]}"; do
+    local extra=()
+    [ "$t" -gt 1 ] && extra=(--threads "$t")
+    say "$name: attr_query bulk, batch of 1 and of $nqueries queries, $t thread(s)"
+    timed "$base.batch$t.q1.log" "$build/attr_query" "$base.idx" "$base.kw" "$base.q1" "$base.batch$t.q1.stats" bulk \
+      "$base.batch$t.q1.comm" "$base.attr" "${extra[@]}"
+    [ "$RC" -eq 0 ] || { fail_note "attr_query bulk" "$base.batch$t.q1.log"; vrows+=("attr_query batch: $(why)"); return 0; }
+    w1=$WALL
+    timed "$base.batch$t.log" "$build/attr_query" "$base.idx" "$base.kw" "$base.q$nqueries" "$base.batch$t.stats" bulk \
+      "$base.batch$t.comm" "$base.attr" "${extra[@]}"
+    [ "$RC" -eq 0 ] || { fail_note "attr_query bulk" "$base.batch$t.log"; vrows+=("attr_query batch: $(why)"); return 0; }
+    rate=$(awk -v a="$WALL" -v b="$w1" -v n="$nqueries" 'BEGIN { if (a > b) printf "%.2f", (n - 1) / (a - b); else print "n/a" }')
+    batch_rate[$t]=$rate
+    vrows+=("$(printf "%-20s %7s %5s %9s %9s %9s %9s %8s  %s" "attr_query batch" "$t" - \
+      "$(awk -v a="$WALL" -v b="$w1" 'BEGIN { printf "%.2f", a - b }')" "$rate" $(quantiles "$base.batch$t.stats") \
+      1.00 "loads paid once: wall $WALL s for all less $w1 s for the first query alone")")
+  done
+
+  say "$name: attr_serve --threads $serve_threads"
+  "$build/attr_serve" "$base.idx" "$base.kw" "$base.attr" --port 0 --threads "$serve_threads" --quiet \
+    >"$tmp/serve.out" 2>"$base.serve.log" &
+  serve_pid=$!
+  port=""
+  for _ in $(seq 1 $((limit * 10))); do
+    port=$(sed -n 's|^listening on http://127\.0\.0\.1:\([0-9]*\)$|\1|p' "$tmp/serve.out")
+    [ -n "$port" ] || ! kill -0 "$serve_pid" 2>/dev/null && break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    fail_note attr_serve "$base.serve.log"
+    vrows+=("attr_serve: not ready (see $base.serve.log)")
+    kill -TERM "$serve_pid" 2>/dev/null || true
+    wait "$serve_pid" 2>/dev/null || true
+    serve_pid=""
+    return 0
+  fi
+  for c in 1 "$serve_threads"; do
+    say "$name: serve_load bulk, $c connection(s)"
+    timed "$base.load$c.log" "$build/serve_load" 127.0.0.1 "$port" "$base.q$nqueries" bulk "$c" "$base.serve$c.comm"
+    line=$(grep '^requests ' "$base.load$c.log" || true)
+    if [ "$RC" -ne 0 ] || [ -z "$line" ]; then
+      fail_note serve_load "$base.load$c.log"
+      vrows+=("$(printf "%-20s %7s %5s  %s" attr_serve "$serve_threads" "$c" "$(why)")")
+      continue
+    fi
+    # requests N connections C wall W rate R median_ms M p95_ms P failures F
+    read -r _ _ _ _ _ w _ rate _ med _ p95 _ < <(echo "$line")
+    # Against the batch run at the same thread count (1 thread where
+    # attr_query has no --threads).
+    stat_q=1
+    [ "$c" -gt 1 ] && [ -n "${batch_rate[$serve_threads]:-}" ] && stat_q=$serve_threads
+    if cmp -s "$base.serve$c.comm" "$base.batch1.comm"; then same="identical answers"; else same="ANSWERS DIFFER"; fi
+    vrows+=("$(printf "%-20s %7s %5s %9s %9s %9s %9s %8s  %s; against the batch run with %s thread(s)" attr_serve \
+      "$serve_threads" "$c" "$w" "$rate" "$med" "$p95" "$(ratio "$rate" "${batch_rate[$stat_q]:-0}")" "$same" "$stat_q")")
+  done
+  kill -TERM "$serve_pid"
+  rc=0
+  wait "$serve_pid" || rc=$?
+  serve_pid=""
+  [ "$rc" -eq 0 ] || vrows+=("attr_serve: SIGTERM ended it with exit status $rc (see $base.serve.log)")
 }
 
 for graph in "${graphs[@]}"; do
@@ -453,6 +574,7 @@ for graph in "${graphs[@]}"; do
     fi
     stage_breakdown "$G" "$method" "$stage_n"
   done
+  if [ "$name" = "$serve_graph" ] && [ "$have_serve" -eq 1 ] && [ "$ai_size" -gt 0 ]; then service_bench "$G"; fi
 done
 
 # ---------------------------------------------------------------- report --
@@ -478,6 +600,17 @@ if [ -n "$baseline" ]; then
   for line in "${brows[@]}"; do echo "$line"; done
 fi
 echo
+if [ "${#vrows[@]}" -gt 0 ]; then
+  echo "service on $serve_graph ($nqueries bulk queries; attr_serve against attr_query answering them in one run):"
+  printf "%-20s %7s %5s %9s %9s %9s %9s %8s  %s\n" run threads conns wall_s req_per_s median_ms p95_ms vs_batch answers
+  for line in "${vrows[@]}"; do echo "$line"; done
+  echo "wall_s: answering wall time (the batch run's less its loads); median_ms, p95_ms: latency of a request as"
+  echo "serve_load sees it (the batch run: per-query processor time); vs_batch: req_per_s over the batch run's."
+  echo
+elif [ "$have_serve" -eq 0 ]; then
+  echo "service: not run (attr_serve not built)"
+  echo
+fi
 echo "answering stages (query_stages on the first queries): loads in wall seconds, stages in processor seconds"
 echo "summed over the queries:"
 printf "%-11s %-6s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n" graph method queries index kw attr seed_tree expansion \
