@@ -149,7 +149,18 @@ std::vector<std::string> uncarried_keywords(const KeywordStore& ks, const std::v
 std::string unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
   // A kept step moved the best mark off zero; without one, the answer is
   // every removal of the refinement put back.
-  if (qs.removal.max_score != 0) return "";
+  if (qs.removal.max_score != 0) {
+    // The kept community meets both constraints, but the answer is rebuilt
+    // from its edges: a query vertex the truss upkeep left without any
+    // drops out of it.
+    std::vector<int32_t> missing;
+    for (int32_t q : Q)
+      if (!qs.community.hvset.contains(q)) missing.push_back(q);
+    if (missing.empty()) return "";
+    const bool one = missing.size() == 1;
+    return "the community the refinement kept has no edge at query " + std::string(one ? "vertex " : "vertices ") +
+           list_text(missing) + ", so the answer, made of its edges, lacks " + (one ? "it" : "them");
+  }
   const AnswerGraph g = answer_graph(qs);
   std::vector<std::string> broken;
   std::vector<int32_t> missing;

@@ -23,9 +23,10 @@ std::vector<std::string> uncarried_keywords(const KeywordStore& ks, const std::v
 // the values (a query vertex it lacks; the distance bound and the two query
 // vertices farthest apart, or the vertex farthest from one; the truss level
 // and the edge in the fewest triangles), or that no vertex of it carries a
-// query keyword. "" otherwise: a kept step meets both constraints, and a
-// refused first step leaves a community that meets them. Q: the distinct
-// query vertices.
+// query keyword. When a step was kept, its community meets both
+// constraints, but the answer is made of its edges alone: one sentence when
+// that leaves out query vertices. "" otherwise (a refused first step leaves
+// a community that meets them). Q: the distinct query vertices.
 std::string unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W);
 
 }  // namespace tk

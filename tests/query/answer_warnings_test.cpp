@@ -40,8 +40,14 @@ TEST(AnswerWarnings, AnUnrefinedAnswerNamesTheConstraintItBreaks) {
     double max_score;
     std::string warning;
   } cases[] = {
-      // A kept step: nothing to say, whatever the community.
+      // A kept step meets both constraints by itself: nothing to say but a
+      // query vertex that the answer, made of the kept edges, lacks.
       {{{6, 7}, {7, 8}, {8, 9}, {9, 10}}, {6, 10}, {5}, 2, 1, 0.5, ""},
+      {clique(range(0, 4)), {0, 14}, {5}, 4, 1, 0.5,
+       "the community the refinement kept has no edge at query vertex 14, so the answer, made of its edges, lacks it"},
+      {{}, {14, 0, 9}, {5}, 4, 1, 0.5,
+       "the community the refinement kept has no edge at query vertices 14, 0 and 9, so the answer, made of its "
+       "edges, lacks them"},
       // Both constraints kept and a keyword carried: a refused first step.
       {clique(range(0, 4)), {0}, {5}, 4, 2, 0, ""},
       {join({clique(range(0, 4)), clique({3, 4, 5})}), {0}, {5}, 4, 3, 0,

@@ -1752,7 +1752,21 @@ std::string hops_text(int32_t hops) { return hops == 1 ? "1 hop" : std::to_strin
 
 void warn_unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W,
                            int number) {
-  if (qs.max_score != 0) return;
+  if (qs.max_score != 0) {
+    std::vector<int32_t> missing;
+    for (int32_t q : Q) {
+      bool found = false;
+      for (int32_t v : qs.hvset.ascending()) found = found || v == q;
+      if (!found) missing.push_back(q);
+    }
+    if (missing.empty()) return;
+    std::string text = "the community the refinement kept has no edge at query ";
+    text += missing.size() == 1 ? "vertex " : "vertices ";
+    for (size_t i = 0; i < missing.size(); ++i)
+      text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + std::to_string(missing[i]);
+    warn(number, text + ", so the answer, made of its edges, lacks " + (missing.size() == 1 ? "it" : "them"));
+    return;
+  }
   std::map<int32_t, std::set<int32_t>> adj;
   std::set<std::pair<int32_t, int32_t>> edges;
   for (int32_t e : qs.hset.ascending()) {
