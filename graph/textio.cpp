@@ -252,11 +252,8 @@ Status read_file(const std::string& path, std::string& out) {
   return {};
 }
 
-namespace {
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
-}  // namespace
 
-void IntReader::skip_space() {
+void IntReader::skip_comments() {
   const size_t n = text_.size();
   for (;;) {
     while (pos_ < n) {
@@ -279,21 +276,12 @@ void IntReader::skip_space() {
   }
 }
 
-IntReader::Result IntReader::next(int64_t& v) {
-  skip_space();
-  return read_token(v);
-}
-
-IntReader::Result IntReader::next_on_line(int64_t& v) {
-  while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-  if (pos_ < text_.size() && text_[pos_] == '\n') {
-    // Only white space left: the file ends here rather than the line.
-    size_t p = pos_;
-    while (p < text_.size() && std::isspace(static_cast<unsigned char>(text_[p]))) ++p;
-    if (p == text_.size()) skip_space();
-    return kEnd;
-  }
-  return read_token(v);
+IntReader::Result IntReader::line_ends() {
+  // Only white space left: the file ends here rather than the line.
+  size_t p = pos_;
+  while (p < text_.size() && std::isspace(static_cast<unsigned char>(text_[p]))) ++p;
+  if (p == text_.size()) skip_space();
+  return kEnd;
 }
 
 bool IntReader::more() {
@@ -314,7 +302,7 @@ size_t IntReader::fields_left_on_line() const {
   return fields;
 }
 
-IntReader::Result IntReader::read_token(int64_t& v) {
+IntReader::Result IntReader::read_token_plain(int64_t& v) {
   if (pos_ >= text_.size()) return kEnd;
   tok_line_ = line_;
   tok_start_ = pos_;
@@ -332,18 +320,6 @@ IntReader::Result IntReader::read_token(int64_t& v) {
   }
   pos_ = static_cast<size_t>(end - text_.data());
   return kInt;
-}
-
-IntReader::Result IntReader::next_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st,
-                                     bool allow_end) {
-  const Result r = next(v);
-  return checked(r, v, lo, hi, what, st, allow_end);
-}
-
-IntReader::Result IntReader::next_on_line_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st,
-                                             bool allow_end) {
-  const Result r = next_on_line(v);
-  return checked(r, v, lo, hi, what, st, allow_end);
 }
 
 IntReader::Result IntReader::checked(Result r, const int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st,

@@ -99,20 +99,35 @@ class IntReader {
   // character is '#' or '%'), then reads one integer into v.
   // kEnd at the end of input; kBad when the next token is not an integer
   // that fits in 64 bits (message()).
-  Result next(int64_t& v);
+  Result next(int64_t& v) {
+    skip_space();
+    return read_token(v);
+  }
 
   // Reads an integer that must lie in [lo, hi]; anything else (including the
   // end of input when allow_end is false) fills `st` with a message.
   // Returns kInt, kEnd (only when allow_end) or kBad.
-  Result next_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
+  Result next_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end) {
+    const Result r = next(v);
+    if (r == kInt && v >= lo && v <= hi) return kInt;
+    return checked(r, v, lo, hi, what, st, allow_end);
+  }
 
   // For line-based formats: reads one integer from the rest of the current
   // line only. kEnd when the line ends first (the line break is left for
   // next() to pass) or when only white space is left (then at_end()).
-  Result next_on_line(int64_t& v);
+  Result next_on_line(int64_t& v) {
+    while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+    if (pos_ < text_.size() && text_[pos_] == '\n') return line_ends();
+    return read_token(v);
+  }
   // next_in() within the current line; unless allow_end, a line that ends
   // first is "line ends where <what> was expected", and the input "file ends".
-  Result next_on_line_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
+  Result next_on_line_in(int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end) {
+    const Result r = next_on_line(v);
+    if (r == kInt && v >= lo && v <= hi) return kInt;
+    return checked(r, v, lo, hi, what, st, allow_end);
+  }
   // The number of tokens left on the current line, for messages.
   size_t fields_left_on_line() const;
   // Skips white space (and comments, when enabled); true when a token
@@ -128,8 +143,46 @@ class IntReader {
   std::string bad_token() const;  // the offending token after kBad
 
  private:
-  void skip_space();
-  Result read_token(int64_t& v);
+  static bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+  // The readers spend their time here: white space, then a short number
+  // followed by white space. Everything else (comments, long numbers,
+  // malformed tokens, line ends for next_on_line) is left to the plain
+  // versions out of line.
+  void skip_space() {
+    const size_t n = text_.size();
+    while (pos_ < n) {
+      const char c = text_[pos_];
+      if (c == '\n') {
+        ++line_;
+        line_start_ = true;
+      } else if (!is_blank(c)) {
+        break;
+      }
+      ++pos_;
+    }
+    if (comments_ && line_start_ && pos_ < n && (text_[pos_] == '#' || text_[pos_] == '%')) skip_comments();
+  }
+  Result read_token(int64_t& v) {
+    if (pos_ >= text_.size()) return kEnd;
+    const char* p = text_.data() + pos_;
+    const char* e = text_.data() + text_.size();
+    const bool neg = *p == '-';
+    const char* d = p + neg;
+    const char* q = d;
+    uint64_t x = 0;
+    // At most 18 digits cannot overflow; a longer number takes the plain way.
+    while (q < e && q - d < 18 && static_cast<unsigned>(*q - '0') < 10) x = x * 10 + static_cast<unsigned>(*q++ - '0');
+    if (q == d || (q < e && !is_blank(*q) && *q != '\n')) return read_token_plain(v);
+    tok_line_ = line_;
+    tok_start_ = pos_;
+    line_start_ = false;
+    v = neg ? -static_cast<int64_t>(x) : static_cast<int64_t>(x);
+    pos_ = static_cast<size_t>(q - text_.data());
+    return kInt;
+  }
+  void skip_comments();
+  Result line_ends();
+  Result read_token_plain(int64_t& v);
   Result checked(Result r, const int64_t& v, int64_t lo, int64_t hi, const char* what, Status& st, bool allow_end);
   std::string_view text_;
   std::string name_;
