@@ -4,6 +4,7 @@
 #include "graph/image_file.hpp"
 #include "graph/index_image.hpp"
 
+#include <algorithm>
 #include <climits>
 
 #include "graph/memory_guard.hpp"
@@ -52,74 +53,16 @@ Status check_header(const int64_t (&hdr)[5], size_t text_bytes, const std::strin
   return {};
 }
 
-}  // namespace
-
-Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit) {
-  found = IndexFound{};
-  gs = GraphStore{};
-  InputFile in;
-  Status st = in.open(path);
-  if (!st.ok()) return st;
-  ImageKind kind;
-  st = peek_image_kind(in, kind);
-  if (!st.ok()) return st;
-  if (kind == ImageKind::kIndex) return Read_index_image(in, gs, found);
-  if (kind == ImageKind::kAttr) return Status::fail(path + ": an attribute index image, not a structure index");
-  FileBytes text;
-  st = in.take_all(text);
-  if (!st.ok()) return st;
-  return Readin_index_text(text.view(), path, gs, found, limit);
-}
-
-Status Readin_index(const std::string& path, GraphStore& gs) {
-  IndexFound found;
-  return Readin_index(path, gs, found);
-}
-
-Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs) {
-  IndexFound found;
-  return Readin_index_text(text, name, gs, found);
-}
-
-Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
-                         MemoryLimit limit) {
-  found = IndexFound{};
-  gs = GraphStore{};
+// Any layout the format allows, in two passes over the text: the first
+// checks every token and counts each vertex's items, so that `g` is
+// allocated once; the second fills it.
+Status read_lines_plain(std::string_view text, const std::string& name, GraphStore& gs) {
   Status st;
-  int64_t hdr[5];
-  static const char* what[5] = {"largest vertex id", "m", "dmax", "maxsup", "maxtruss"};
-  size_t header_line = 0;
-  {
-    IntReader rd(text, name);
-    for (int i = 0; i < 5; ++i) {
-      const int64_t hi = i == 0 ? INT32_MAX - 1 : INT32_MAX;
-      const IntReader::Result r =
-          i == 0 ? rd.next_in(hdr[i], 0, hi, what[i], st, false) : rd.next_on_line_in(hdr[i], 0, hi, what[i], st, false);
-      if (r != IntReader::kInt) return st;
-    }
-    header_line = rd.line();
-    if (const size_t more = rd.fields_left_on_line(); more > 0)
-      return Status::fail(rd.where() + std::to_string(5 + more) +
-                          " fields: the header line holds five values (largest vertex id, m, dmax, maxsup, maxtruss)");
-    st = check_header(hdr, text.size(), rd.where());
-    if (!st.ok()) return st;
-  }
-  found.header = true;
-  found.header_line = header_line;
-  found.maxid = static_cast<int32_t>(hdr[0]);
-  found.header_edges = hdr[1] / 2;
-  st = guard_vertex_tables(name + ":" + std::to_string(found.header_line), hdr[0], kIndexBytesPerVertex, limit);
-  if (!st.ok()) return st;
-  gs.n = static_cast<int32_t>(hdr[0] + 1);
-  gs.m = hdr[1];
-  gs.dmax = static_cast<int32_t>(hdr[2]);
-  gs.maxsup = static_cast<int32_t>(hdr[3]);
-  gs.maxtruss = static_cast<int32_t>(hdr[4]);
   const int64_t cap = gs.m / 2;
   const int64_t n = gs.n;
-
-  // Two passes over the text: the first checks every token and counts each
-  // vertex's items, so that `g` is allocated once; the second fills it.
+  gs.g.clear();
+  gs.eg.clear();
+  gs.truss.clear();
   gs.off.assign(n + 1, 0);
   for (int pass = 0; pass < 2; ++pass) {
     IntReader rd(text, name);
@@ -183,6 +126,181 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
       }
     }
   }
+  return {};
+}
+
+// The writer's layout: vertex lines in ascending order, each "u<TAB>", its
+// items "v t<TAB>" and "-1\n"; false at the first byte that is not so, or
+// at anything the plain way would refuse. With ascending lines `g` fills in
+// order, so one pass over the text does (each entry holding its trussness
+// until its edge is known).
+bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs) {
+  if (header_end == std::string_view::npos) return false;
+  const int64_t cap = gs.m / 2;
+  const int64_t n = gs.n;
+  gs.off.assign(n + 1, 0);
+  gs.g.clear();
+  gs.g.reserve(static_cast<size_t>(gs.m));
+  LayoutScan sc(text, header_end + 1);
+  int64_t last = -1;
+  while (!sc.done()) {
+    int32_t u;
+    if (!sc.uint_then('\t', u) || u <= last || u >= n) return false;
+    for (int64_t w = last + 1; w <= u; ++w) gs.off[w] = static_cast<uint32_t>(gs.g.size());
+    last = u;
+    while (!sc.literal("-1\n")) {
+      int32_t v, t;
+      if (!sc.uint_then(' ', v) || !sc.uint_then('\t', t) || v >= n || v == u || t > gs.maxtruss) return false;
+      gs.g.push_back(endpoint{v, t});
+    }
+    if (gs.g.size() > static_cast<size_t>(INT32_MAX)) return false;
+  }
+  for (int64_t w = last + 1; w <= n; ++w) gs.off[w] = static_cast<uint32_t>(gs.g.size());
+  gs.g.shrink_to_fit();
+
+  // Edge ids. In ascending lines an edge first appears on the line of its
+  // smaller end, so the items "v t" with v > u are the edges, numbered in
+  // file order; an item with v < u names one of them. Each is found from
+  // the edges into its line, gathered by their larger end, rather than by
+  // a probe of the edge table per item. A repeated item, or one naming no
+  // such edge, is where the plain way numbers edges otherwise: the fast way
+  // gives up there.
+  gs.eg.resize(cap);
+  gs.truss.resize(cap);
+  int32_t edges = 0;
+  for (int32_t u = 0; u < n; ++u)
+    for (endpoint *it = gs.g.data() + gs.off[u], *end = gs.g.data() + gs.off[u + 1]; it != end; ++it) {
+      if (it->u < u) {
+        it->eid = -1;
+        continue;
+      }
+      if (edges == cap) return false;
+      gs.truss[edges] = it->eid;
+      gs.eg[edges] = edge_pair{u, it->u};
+      it->eid = edges++;
+    }
+  gs.eg.resize(edges);
+  gs.truss.resize(edges);
+  std::vector<uint32_t> into(n + 1, 0);  // offsets of the edges by larger end
+  for (const edge_pair& p : gs.eg) ++into[p.second + 1];
+  for (int64_t w = 0; w < n; ++w) into[w + 1] += into[w];
+  std::vector<endpoint> from(edges);  // (smaller end, edge id), ascending by both
+  {
+    std::vector<uint32_t> pos(into.begin(), into.end() - 1);
+    for (int32_t e = 0; e < edges; ++e) from[pos[gs.eg[e].second]++] = endpoint{gs.eg[e].first, e};
+  }
+  std::vector<int32_t> mark(n, -1);
+  for (int32_t w = 0; w < n; ++w) {
+    const endpoint* first = from.data() + into[w];
+    const endpoint* last = from.data() + into[w + 1];
+    for (const endpoint* p = first; p != last; ++p) {
+      if (p != first && p[-1].u == p->u) return false;
+      mark[p->u] = p->eid;
+    }
+    for (uint32_t k = gs.off[w]; k < gs.off[w + 1]; ++k)
+      if (endpoint& it = gs.g[k]; it.eid < 0 && (it.eid = mark[it.u]) < 0) return false;
+    for (const endpoint* p = first; p != last; ++p) mark[p->u] = -1;
+  }
+  std::vector<endpoint>().swap(from);
+  // The edge table as the plain way leaves it: the edges are distinct and
+  // inserted in id order, so each takes the first free slot of its probe.
+  gs.eset.reserve(cap);
+  constexpr int32_t kAhead = 16;
+  for (int32_t e = 0; e < edges; ++e) {
+    if (e + kAhead < edges)
+      __builtin_prefetch(&gs.eset.slot[EdgeTable::hash(gs.eg[e + kAhead].first, gs.eg[e + kAhead].second) &
+                                       gs.eset.mask]);
+    uint64_t i = EdgeTable::hash(gs.eg[e].first, gs.eg[e].second) & gs.eset.mask;
+    while (gs.eset.slot[i] >= 0) i = (i + 1) & gs.eset.mask;
+    gs.eset.slot[i] = e;
+  }
+  return true;
+}
+
+Status read_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
+                       MemoryLimit limit, bool fast);
+
+}  // namespace
+
+Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit) {
+  found = IndexFound{};
+  gs = GraphStore{};
+  InputFile in;
+  Status st = in.open(path);
+  if (!st.ok()) return st;
+  ImageKind kind;
+  st = peek_image_kind(in, kind);
+  if (!st.ok()) return st;
+  if (kind == ImageKind::kIndex) return Read_index_image(in, gs, found);
+  if (kind == ImageKind::kAttr) return Status::fail(path + ": an attribute index image, not a structure index");
+  FileBytes text;
+  st = in.take_all(text);
+  if (!st.ok()) return st;
+  return Readin_index_text(text.view(), path, gs, found, limit);
+}
+
+Status Readin_index(const std::string& path, GraphStore& gs) {
+  IndexFound found;
+  return Readin_index(path, gs, found);
+}
+
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs) {
+  IndexFound found;
+  return Readin_index_text(text, name, gs, found);
+}
+
+Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
+                         MemoryLimit limit) {
+  return read_index_text(text, name, gs, found, limit, true);
+}
+
+Status Readin_index_text_plain(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found) {
+  return read_index_text(text, name, gs, found, {}, false);
+}
+
+namespace {
+
+Status read_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
+                       MemoryLimit limit, bool fast) {
+  found = IndexFound{};
+  gs = GraphStore{};
+  Status st;
+  int64_t hdr[5];
+  static const char* what[5] = {"largest vertex id", "m", "dmax", "maxsup", "maxtruss"};
+  size_t header_line = 0;
+  {
+    IntReader rd(text, name);
+    for (int i = 0; i < 5; ++i) {
+      const int64_t hi = i == 0 ? INT32_MAX - 1 : INT32_MAX;
+      const IntReader::Result r =
+          i == 0 ? rd.next_in(hdr[i], 0, hi, what[i], st, false) : rd.next_on_line_in(hdr[i], 0, hi, what[i], st, false);
+      if (r != IntReader::kInt) return st;
+    }
+    header_line = rd.line();
+    if (const size_t more = rd.fields_left_on_line(); more > 0)
+      return Status::fail(rd.where() + std::to_string(5 + more) +
+                          " fields: the header line holds five values (largest vertex id, m, dmax, maxsup, maxtruss)");
+    st = check_header(hdr, text.size(), rd.where());
+    if (!st.ok()) return st;
+  }
+  found.header = true;
+  found.header_line = header_line;
+  found.maxid = static_cast<int32_t>(hdr[0]);
+  found.header_edges = hdr[1] / 2;
+  st = guard_vertex_tables(name + ":" + std::to_string(found.header_line), hdr[0], kIndexBytesPerVertex, limit);
+  if (!st.ok()) return st;
+  gs.n = static_cast<int32_t>(hdr[0] + 1);
+  gs.m = hdr[1];
+  gs.dmax = static_cast<int32_t>(hdr[2]);
+  gs.maxsup = static_cast<int32_t>(hdr[3]);
+  gs.maxtruss = static_cast<int32_t>(hdr[4]);
+  // Text in the writer's own layout takes the fast way; anything else (or
+  // anything wrong) the plain one, which accepts every layout and tells what
+  // is wrong.
+  if (!(fast && text[0] >= '0' && text[0] <= '9' && read_lines_fast(text, text.find('\n'), gs))) {
+    st = read_lines_plain(text, name, gs);
+    if (!st.ok()) return st;
+  }
   const int64_t read = static_cast<int64_t>(gs.eg.size());
   found.edges = read;
   gs.m = 2 * read;
@@ -191,5 +309,7 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
   gs.sup.assign(read, 0);
   return {};
 }
+
+}  // namespace
 
 }  // namespace tk

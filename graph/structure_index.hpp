@@ -43,6 +43,9 @@ struct IndexFound {
 Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit = {});
 Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
                          MemoryLimit limit = {});
+// Readin_index_text without its fast way for the writer's own layout: the
+// plain reader that the fast one falls back to, kept as its oracle.
+Status Readin_index_text_plain(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found);
 // The same for a caller with nothing to report.
 Status Readin_index(const std::string& path, GraphStore& gs);
 Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs);

@@ -194,6 +194,48 @@ class IntReader {
   bool line_start_ = true;
 };
 
+// A strict cursor over text in the exact layout the toolkit's own writers
+// produce: non-negative decimals of at most nine digits (or "-1"), each
+// followed by one given separator. It only says whether the text goes on in
+// that layout; a reader that meets anything else starts over with IntReader,
+// which accepts every layout the format allows and names what is wrong. The
+// common case thus costs a few instructions a byte, with no line counting.
+class LayoutScan {
+ public:
+  LayoutScan(std::string_view text, size_t pos) : p_(text.data() + pos), e_(text.data() + text.size()) {}
+  bool done() const { return p_ == e_; }
+  bool next_is(char c) const { return p_ != e_ && *p_ == c; }
+  // A decimal of one to nine digits followed by `sep`, both passed.
+  bool uint_then(char sep, int32_t& v) {
+    const char* p = p_;
+    const char* lim = e_ - p > 9 ? p + 9 : e_;
+    uint32_t x = 0;
+    while (p < lim && static_cast<unsigned>(*p - '0') < 10) x = x * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == p_ || p == e_ || *p != sep) return false;
+    v = static_cast<int32_t>(x);
+    p_ = p + 1;
+    return true;
+  }
+  // uint_then() with an optional leading '-'.
+  bool int_then(char sep, int32_t& v) {
+    if (!next_is('-')) return uint_then(sep, v);
+    ++p_;
+    if (!uint_then(sep, v)) return false;
+    v = -v;
+    return true;
+  }
+  // The bytes of `s`, passed.
+  bool literal(std::string_view s) {
+    if (static_cast<size_t>(e_ - p_) < s.size() || std::string_view(p_, s.size()) != s) return false;
+    p_ += s.size();
+    return true;
+  }
+
+ private:
+  const char* p_;
+  const char* e_;
+};
+
 // Buffered writer to `path`. A regular file (or a name not yet taken) is
 // written as a temporary file beside it and renamed into place, so a failed
 // run never leaves a truncated file behind or destroys an older one; the

@@ -15,19 +15,6 @@
 namespace tk::test {
 namespace {
 
-template <class T>
-std::string raw(const std::vector<T>& v) {
-  return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
-}
-
-// Every member of the store, as bytes: equal strings, equal stores.
-std::string store_bytes(const GraphStore& gs) {
-  return std::to_string(gs.n) + " " + std::to_string(gs.m) + " " + std::to_string(gs.dmax) + " " +
-         std::to_string(gs.maxsup) + " " + std::to_string(gs.maxtruss) + " " + std::to_string(gs.g_sorted) + " " +
-         std::to_string(gs.eset.mask) + "|" + raw(gs.off) + "|" + raw(gs.g) + "|" + raw(gs.eset.slot) + "|" +
-         raw(gs.eg) + "|" + raw(gs.sup) + "|" + raw(gs.truss) + "|" + raw(gs.inde);
-}
-
 std::string found_text(const IndexFound& f) {
   return std::to_string(f.header) + " " + std::to_string(f.maxid) + " " + std::to_string(f.header_edges) + " " +
          std::to_string(f.edges);

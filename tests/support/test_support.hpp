@@ -10,6 +10,9 @@
 
 namespace tk::test {
 
+// Every member of the store, as bytes: equal strings, equal stores.
+std::string store_bytes(const GraphStore& gs);
+
 // A fresh folder under the build tree, removed with everything in it.
 struct TempDir {
   std::string path;

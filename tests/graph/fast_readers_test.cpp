@@ -1,0 +1,122 @@
+// The structure index reader's fast way, taken for the writer's own layout,
+// against the plain reader it falls back to for everything else: on the
+// writer's files and on a table of edits to them (other layouts, odd edge
+// orders, damage), the same store, the same findings and the same message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graph/edge_list.hpp"
+#include "graph/structure_index.hpp"
+#include "graph/truss_decomposition.hpp"
+#include "test_support.hpp"
+
+namespace tk::test {
+namespace {
+
+std::string written_index(const std::string& edges) {
+  TempDir dir;
+  GraphStore gs;
+  EXPECT_TRUE(Readin_Graph_text(edges, "edges", gs).ok());
+  truss_decompostion(gs);
+  EXPECT_TRUE(Index_Output(gs, dir.file("idx")).ok());
+  return read_text(dir.file("idx"));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t nl = text.find('\n', at);
+    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    out.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l;
+  return s;
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to, bool all) {
+  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) {
+    s.replace(at, from.size(), to);
+    if (!all) break;
+  }
+  return s;
+}
+
+void expect_same_index(const std::string& text, const std::string& what) {
+  GraphStore fast, plain;
+  IndexFound fast_found, plain_found;
+  const Status a = Readin_index_text(text, "idx", fast, fast_found);
+  const Status b = Readin_index_text_plain(text, "idx", plain, plain_found);
+  EXPECT_EQ(a.error, b.error) << what;
+  EXPECT_EQ(fast_found.header, plain_found.header) << what;
+  EXPECT_EQ(fast_found.edges, plain_found.edges) << what;
+  EXPECT_EQ(fast_found.header_edges, plain_found.header_edges) << what;
+  if (a.ok() && b.ok()) EXPECT_TRUE(store_bytes(fast) == store_bytes(plain)) << what;
+}
+
+TEST(FastReaders, StructureIndexAsThePlainReader) {
+  std::vector<std::string> written = {written_index(read_text(std::string(TK_SOURCE_DIR) + "/examples/edges.txt"))};
+  for (unsigned seed : {1u, 2u, 3u}) written.push_back(written_index(edge_text(random_graph(80, 0.12, seed))));
+  for (const std::string& text : written) {
+    std::vector<std::string> lines = lines_of(text);
+    ASSERT_GT(lines.size(), 4u);
+    const std::string header = lines[0], body = text.substr(header.size());
+    std::vector<std::string> reversed(lines.rbegin(), lines.rend() - 1);
+    reversed.insert(reversed.begin(), header);
+    std::vector<std::string> swapped = lines;
+    std::swap(swapped[1], swapped[2]);
+    std::vector<std::string> doubled = lines;  // a vertex's line twice
+    doubled.insert(doubled.begin() + 2, lines[1]);
+    // An item "v t" of the first line, listed once more on it, or dropped
+    // from it (the edge then first appears on the line of its larger end).
+    const std::string first = lines[1];
+    const size_t tab = first.find('\t'), next_tab = first.find('\t', tab + 1);
+    const std::string item = first.substr(tab + 1, next_tab - tab);
+    std::vector<std::string> repeated = lines, dropped = lines;
+    repeated[1] = first.substr(0, tab + 1) + item + first.substr(tab + 1);
+    dropped[1] = first.substr(0, tab + 1) + first.substr(next_tab + 1);
+    const std::string fields = header.substr(header.find(' '));
+    const struct {
+      const char* what;
+      std::string text;
+    } cases[] = {
+        {"as written", text},
+        {"lines reversed", joined(reversed)},
+        {"two lines swapped", joined(swapped)},
+        {"a line twice", joined(doubled)},
+        {"an item repeated", joined(repeated)},
+        {"an item dropped", joined(dropped)},
+        {"spaces for tabs", replaced(text, "\t", " ", true)},
+        {"CRLF", replaced(text, "\n", "\r\n", true)},
+        {"a blank line", header + "\n" + body},
+        {"no last line break", text.substr(0, text.size() - 1)},
+        {"cut inside a line", text.substr(0, text.size() - 7)},
+        {"cut inside a number", text.substr(0, header.size() + lines[1].size() + 2)},
+        {"a letter", replaced(text, "\t-1", "\tx", false)},
+        {"a sign", replaced(text, "\t", "\t+", false)},
+        {"a long number", replaced(text, "\t", "\t0000000000", false)},
+        {"leading zeros", replaced(text, "\t", "\t00", true)},
+        {"a field after -1", replaced(text, "-1\n", "-1 5\n", false)},
+        {"header m too small", "1000 2" + header.substr(header.find(' ', header.find(' ') + 1)) + body},
+        {"header m too large", header.substr(0, header.find(' ')) + " 100000" +
+                                   header.substr(header.find(' ', header.find(' ') + 1)) + body},
+        {"header maxtruss 2", header.substr(0, header.rfind(' ')) + " 2\n" + body},
+        {"header maxid 3", "3" + fields + body},
+        {"a self-loop", replaced(text, "\t", "\t" + first.substr(0, tab) + " 2\t", false)},
+        {"a comment", header + "# note\n" + body},
+        {"header only", header},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) expect_same_index(c.text, c.what);
+  }
+}
+
+}  // namespace
+}  // namespace tk::test
