@@ -160,10 +160,83 @@ void settle_repeats(AttrTruss& at) {
   at.items.resize(out);
 }
 
+// The writer's layout: the header line, block lines "x c" and vertex lines
+// "u<TAB>", items "v t<TAB>" and "-1\n", to the last byte; false at the first
+// byte that is not so. One pass over the text; the items' edges are looked
+// up a batch at a time (find_edges), and the table is then filled from the
+// items kept in file order, by edge.
+bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found) {
+  const size_t edges = static_cast<size_t>(gs.edges());
+  const int32_t n = gs.n;
+  LayoutScan sc(text, 0);
+  int32_t hdr;
+  if (!sc.uint_then('\n', hdr)) return false;
+  found.largest_keyword = hdr;
+  std::vector<int32_t> eid;  // per item in file order; -1 for a pair that is no edge
+  std::vector<keyword_truss> kt;
+  constexpr size_t kBatch = 4096;
+  std::vector<edge_pair> pairs;
+  pairs.reserve(kBatch);
+  auto look_up = [&] {
+    const size_t at_ = eid.size();
+    eid.resize(at_ + pairs.size());
+    find_edges(gs, pairs, eid.data() + at_);
+    pairs.clear();
+  };
+  while (!sc.done()) {
+    int32_t x, c;
+    if (!sc.uint_then(' ', x) || !sc.uint_then('\n', c)) return false;
+    for (int32_t i = 0; i < c; ++i) {
+      int32_t u;
+      if (!sc.uint_then('\t', u) || u >= n) return false;
+      while (!sc.literal("-1\n")) {
+        int32_t v, t;
+        if (!sc.uint_then(' ', v) || !sc.int_then('\t', t) || v >= n) return false;
+        pairs.push_back(edge_pair{u, v});
+        kt.push_back(keyword_truss{x, t});
+        if (pairs.size() == kBatch) look_up();
+      }
+    }
+  }
+  look_up();
+  if (kt.size() > UINT32_MAX) return false;
+  at.off.assign(edges + 1, 0);
+  for (const int32_t e : eid)
+    if (e >= 0) ++at.off[e + 1];
+    else ++found.skipped;
+  for (size_t e = 0; e < edges; ++e) at.off[e + 1] += at.off[e];
+  at.items.resize(at.off[edges]);
+  std::vector<uint32_t> pos(at.off.begin(), at.off.end() - 1);
+  // The items land all over the table: each one's place is fetched a few
+  // items ahead.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < kt.size(); ++i) {
+    if (i + kAhead < kt.size() && eid[i + kAhead] >= 0) __builtin_prefetch(&pos[eid[i + kAhead]], 1);
+    if (i + kAhead / 2 < kt.size() && eid[i + kAhead / 2] >= 0)
+      __builtin_prefetch(&at.items[pos[eid[i + kAhead / 2]]], 1);
+    if (eid[i] >= 0) at.items[pos[eid[i]]++] = kt[i];
+  }
+  return true;
+}
+
 }  // namespace
 
 Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,
                            AttrIndexFound& found) {
+  at = AttrTruss{};
+  found = AttrIndexFound{};
+  // Text in the writer's own layout takes the fast way; anything else (or
+  // anything wrong) the plain one, which accepts every layout and tells what
+  // is wrong.
+  if (read_attr_fast(text, gs, at, found)) {
+    settle_repeats(at);
+    return {};
+  }
+  return Read_AttrIndex_text_plain(text, name, gs, at, found);
+}
+
+Status Read_AttrIndex_text_plain(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,
+                                 AttrIndexFound& found) {
   at = AttrTruss{};
   found = AttrIndexFound{};
   const size_t edges = static_cast<size_t>(gs.edges());

@@ -42,6 +42,10 @@ Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& 
 Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,
                            AttrIndexFound& found);
 // The same for a caller with nothing to report.
+// Read_AttrIndex_text without its fast way for the writer's own layout: the
+// plain reader that the fast one falls back to, kept as its oracle.
+Status Read_AttrIndex_text_plain(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,
+                                 AttrIndexFound& found);
 Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at);
 Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at);
 

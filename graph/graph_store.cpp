@@ -24,24 +24,21 @@ int32_t find_edge(const GraphStore& gs, int32_t a, int32_t b) {
   return search(gs.g.data() + gs.off[a], gs.g.data() + gs.off[a + 1], b);
 }
 
-void find_edges(const GraphStore& gs, int32_t a, std::span<const int32_t> b, int32_t* out) {
-  if (gs.g_sorted || gs.eset.slot.empty() || a < 0 || a >= gs.n) {
-    for (size_t i = 0; i < b.size(); ++i) out[i] = find_edge(gs, a, b[i]);
+void find_edges(const GraphStore& gs, std::span<const edge_pair> pairs, int32_t* out) {
+  const size_t k = pairs.size();
+  if (gs.g_sorted || gs.eset.slot.empty()) {
+    for (size_t i = 0; i < k; ++i) out[i] = find_edge(gs, pairs[i].first, pairs[i].second);
     return;
   }
-  constexpr size_t kWindow = 32;
-  uint64_t first[kWindow];
-  for (size_t at = 0; at < b.size(); at += kWindow) {
-    const size_t k = std::min(kWindow, b.size() - at);
-    // The first slot of each probe, then the edge each of those holds.
-    for (size_t i = 0; i < k; ++i) {
-      const int32_t x = std::min(a, b[at + i]), y = std::max(a, b[at + i]);
-      first[i] = EdgeTable::hash(x, y) & gs.eset.mask;
-      __builtin_prefetch(&gs.eset.slot[first[i]]);
-    }
-    for (size_t i = 0; i < k; ++i)
-      if (const int32_t s = gs.eset.slot[first[i]]; s >= 0) __builtin_prefetch(&gs.eg[s]);
-    for (size_t i = 0; i < k; ++i) out[at + i] = find_edge(gs, a, b[at + i]);
+  auto slot_of = [&](const edge_pair& p) {
+    return EdgeTable::hash(std::min(p.first, p.second), std::max(p.first, p.second)) & gs.eset.mask;
+  };
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < k + 2 * kAhead; ++i) {
+    if (i < k) __builtin_prefetch(&gs.eset.slot[slot_of(pairs[i])]);
+    if (i >= kAhead && i - kAhead < k)
+      if (const int32_t s = gs.eset.slot[slot_of(pairs[i - kAhead])]; s >= 0) __builtin_prefetch(&gs.eg[s]);
+    if (i >= 2 * kAhead) out[i - 2 * kAhead] = find_edge(gs, pairs[i - 2 * kAhead].first, pairs[i - 2 * kAhead].second);
   }
 }
 

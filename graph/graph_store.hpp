@@ -85,10 +85,12 @@ inline int32_t degree(const GraphStore& gs, int32_t v) {
 // Edge id of the pair (a, b) in either orientation, or -1 when there is none.
 int32_t find_edge(const GraphStore& gs, int32_t a, int32_t b);
 
-// find_edge(gs, a, b[i]) for every i, into out[i]. The lookups of a batch
-// are independent, so their memory accesses are issued together instead of
-// one after the other: the readers look up a whole line's pairs this way.
-void find_edges(const GraphStore& gs, int32_t a, std::span<const int32_t> b, int32_t* out);
+// find_edge(gs, p.first, p.second) for every pair p, into out. The lookups
+// are independent, so each one's memory (the table slot, then the edge it
+// holds) is fetched a few lookups ahead: the misses of many lookups then
+// overlap instead of following one another. The readers look up their
+// items in batches this way.
+void find_edges(const GraphStore& gs, std::span<const edge_pair> pairs, int32_t* out);
 
 // Builds `eset` from `eg`.
 void build_eset(GraphStore& gs);

@@ -27,6 +27,31 @@ std::string raw(const std::vector<T>& v) {
 }
 }  // namespace
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t nl = text.find('\n', at);
+    const size_t end = nl == std::string::npos ? text.size() : nl + 1;
+    out.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l;
+  return s;
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to, bool all) {
+  for (size_t at = 0; (at = s.find(from, at)) != std::string::npos; at += to.size()) {
+    s.replace(at, from.size(), to);
+    if (!all) break;
+  }
+  return s;
+}
+
 std::string store_bytes(const GraphStore& gs) {
   return std::to_string(gs.n) + " " + std::to_string(gs.m) + " " + std::to_string(gs.dmax) + " " +
          std::to_string(gs.maxsup) + " " + std::to_string(gs.maxtruss) + " " + std::to_string(gs.g_sorted) + " " +

@@ -13,6 +13,13 @@ namespace tk::test {
 // Every member of the store, as bytes: equal strings, equal stores.
 std::string store_bytes(const GraphStore& gs);
 
+// Text edits for tables of damaged or re-laid-out files: the lines of a
+// text (each with its line break), lines joined back, and `from` replaced by
+// `to` (the first time, or everywhere).
+std::vector<std::string> lines_of(const std::string& text);
+std::string joined(const std::vector<std::string>& lines);
+std::string replaced(std::string s, const std::string& from, const std::string& to, bool all);
+
 // A fresh folder under the build tree, removed with everything in it.
 struct TempDir {
   std::string path;

@@ -1,0 +1,88 @@
+// The attribute index reader's fast way, taken for the writer's own layout,
+// against the plain reader it falls back to for everything else: on written
+// files and on a table of edits to them, the same table, the same findings
+// and the same message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "attributes/attr_index.hpp"
+#include "fixtures.hpp"
+
+namespace tk {
+namespace {
+
+std::string table_bytes(const AttrTruss& at) {
+  return std::string(reinterpret_cast<const char*>(at.off.data()), at.off.size() * 4) + "|" +
+         std::string(reinterpret_cast<const char*>(at.items.data()), at.items.size() * 8);
+}
+
+void expect_same_table(const GraphStore& gs, const std::string& text, const std::string& what) {
+  AttrTruss fast, plain;
+  AttrIndexFound fast_found, plain_found;
+  const Status a = Read_AttrIndex_text(text, "attr", gs, fast, fast_found);
+  const Status b = Read_AttrIndex_text_plain(text, "attr", gs, plain, plain_found);
+  EXPECT_EQ(a.error, b.error) << what;
+  EXPECT_EQ(fast_found.largest_keyword, plain_found.largest_keyword) << what;
+  EXPECT_EQ(fast_found.skipped, plain_found.skipped) << what;
+  if (a.ok() && b.ok()) EXPECT_TRUE(table_bytes(fast) == table_bytes(plain)) << what;
+}
+
+TEST(AttrFastReader, AsThePlainReader) {
+  for (unsigned seed : {1u, 2u}) {
+    const GraphStore gs = test::indexed_graph(test::edge_text(test::random_graph(60, 0.2, seed)));
+    std::string kw = "60\n";
+    for (int v = 0; v < 60; ++v) {
+      const int c = 1 + (v * 7 + static_cast<int>(seed)) % 3;
+      kw += std::to_string(v) + " " + std::to_string(c);
+      for (int j = 0; j < c; ++j) kw += " " + std::to_string((v * 5 + j * 3 + static_cast<int>(seed)) % 6);
+      kw += "\n";
+    }
+    const KeywordStore ks = test::keywords(kw, gs);
+    GraphStore work = gs;
+    test::TempDir dir;
+    ASSERT_TRUE(Construct_index(work, ks, dir.file("attr")).ok());
+    const std::string text = test::read_text(dir.file("attr"));
+    std::vector<std::string> lines = test::lines_of(text);
+    ASSERT_GT(lines.size(), 10u);
+    // An item of the first vertex line with an item, repeated, and pointed
+    // at a pair that is no edge.
+    size_t li = 2;
+    while (li < lines.size() && lines[li].find(' ') == std::string::npos) ++li;
+    ASSERT_LT(li, lines.size());
+    const std::string line = lines[li];
+    const size_t tab = line.find('\t'), next_tab = line.find('\t', tab + 1);
+    const std::string item = line.substr(tab + 1, next_tab - tab);
+    std::vector<std::string> repeated = lines, no_edge = lines, short_block = lines;
+    repeated[li] = line.substr(0, tab + 1) + item + line.substr(tab + 1);
+    no_edge[li] = line.substr(0, tab + 1) + line.substr(0, tab) + " 7\t" + line.substr(tab + 1);
+    short_block.erase(short_block.begin() + static_cast<long>(li));
+    const struct {
+      const char* what;
+      std::string text;
+    } cases[] = {
+        {"as written", text},
+        {"an item repeated", test::joined(repeated)},
+        {"a pair that is no edge", test::joined(no_edge)},
+        {"a block one line short", test::joined(short_block)},
+        {"negative trussness", test::replaced(text, item, item.substr(0, item.find(' ') + 1) + "-3\t", false)},
+        {"spaces for tabs", test::replaced(text, "\t", " ", true)},
+        {"CRLF", test::replaced(text, "\n", "\r\n", true)},
+        {"a blank line", lines[0] + "\n" + text.substr(lines[0].size())},
+        {"no last line break", text.substr(0, text.size() - 1)},
+        {"cut inside a line", text.substr(0, text.size() - 5)},
+        {"a letter", test::replaced(text, "\t-1", "\tx", false)},
+        {"a long number", test::replaced(text, "\t", "\t0000000000", false)},
+        {"a field after -1", test::replaced(text, "-1\n", "-1 5\n", false)},
+        {"a vertex out of range", test::replaced(text, "\n0\t", "\n60\t", false)},
+        {"header only", lines[0]},
+        {"empty", ""},
+        {"repeats, blocks out of order, both orientations", "3\n3 1\n0\t1 4\t-1\n1 2\n0\t1 3\t-1\n1\t0 5\t2 3\t-1\n"},
+    };
+    for (const auto& c : cases) expect_same_table(gs, c.text, c.what);
+  }
+}
+
+}  // namespace
+}  // namespace tk
