@@ -2,16 +2,18 @@
 
 namespace tk {
 
-void BitRows::build(const GraphStore& gs, const std::vector<int32_t>& members, const std::vector<int32_t>& edges,
-                    std::vector<int32_t>& local) {
+void BitRows::build(const GraphStore& gs, const std::vector<int32_t>& members, const std::vector<int32_t>& edges) {
+  clear();
   const size_t n = members.size();
+  members_ = members;
+  eids_ = edges;
   words_ = (n + 63) / 64;
-  for (size_t i = 0; i < n; ++i) local[members[i]] = static_cast<int32_t>(i);
+  for (size_t i = 0; i < n; ++i) local_[members[i]] = static_cast<int32_t>(i);
   full_.assign(n * words_, 0);
   ends_.resize(2 * edges.size());
   for (size_t j = 0; j < edges.size(); ++j) {
     const edge_pair p = gs.eg[edges[j]];
-    const int32_t x = local[p.first], y = local[p.second];
+    const int32_t x = local_[p.first], y = local_[p.second];
     ends_[2 * j] = x;
     ends_[2 * j + 1] = y;
     full_[static_cast<size_t>(x) * words_ + static_cast<size_t>(y) / 64] |= uint64_t{1} << (y % 64);
@@ -24,18 +26,18 @@ void BitRows::build(const GraphStore& gs, const std::vector<int32_t>& members, c
     int32_t seen = 0;
     for (size_t w = 0; w < words_; ++w) {
       before_[v * words_ + w] = seen;
-      seen += std::popcount(full_[v * words_ + w]);
+      seen += count_bits(full_[v * words_ + w]);
     }
     start_[v + 1] = start_[v] + seen;
   }
   slot_edge_.resize(static_cast<size_t>(start_[n]));
   present_ = full_;
   for (size_t j = 0; j < edges.size(); ++j) {
-    const int32_t x = first(j), y = second(j);
+    const int32_t x = ends_[2 * j], y = ends_[2 * j + 1];
     auto place = [&](int32_t a, int32_t b) {
       const size_t at = static_cast<size_t>(a) * words_ + static_cast<size_t>(b) / 64;
       const uint64_t below = full_[at] & ((uint64_t{1} << (b % 64)) - 1);
-      slot_edge_[static_cast<size_t>(start_[a] + before_[at] + std::popcount(below))] = static_cast<int32_t>(j);
+      slot_edge_[static_cast<size_t>(start_[a] + before_[at] + count_bits(below))] = static_cast<int32_t>(j);
     };
     place(x, y);
     place(y, x);

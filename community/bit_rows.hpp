@@ -1,10 +1,10 @@
-// A dense community as rows of bits: vertex i of the community (its members
-// in ascending order) has a row with bit j set when the edge to member j is
-// present. The triangles of an edge are the common bits of its two rows, a
-// few words per edge instead of a walk of two lists, and an edge is found
-// from its ends by counting the bits below it in the row of the full
-// community. Worth its n^2 bits only when the community is dense; pays()
-// says when.
+// A dense community as rows of bits: member i of the community (its
+// vertices in ascending order) has a row with bit j set when the edge to
+// member j is present. The triangles of an edge are the common bits of its
+// two rows, a few words per edge instead of a walk of two lists, and an
+// edge is found from its ends by counting the bits below it in the row of
+// the community as it was built. Worth its n^2 bits only when the community
+// is dense; pays() says when.
 #pragma once
 
 #include <bit>
@@ -15,6 +15,24 @@
 
 namespace tk {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor counts bits in one instruction: read once, before
+// main, so every count on every thread takes the same branch.
+inline const bool kHavePopcnt = (__builtin_cpu_init(), __builtin_cpu_supports("popcnt"));
+#endif
+
+// Bits set in x; the same on every processor, one instruction where there is one.
+inline int count_bits(uint64_t x) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHavePopcnt) {
+    uint64_t r;
+    __asm__("popcnt %1, %0" : "=r"(r) : "r"(x) : "cc");
+    return static_cast<int>(r);
+  }
+#endif
+  return std::popcount(x);
+}
+
 class BitRows {
  public:
   // Whether rows of n vertices and m edges cost no more than a few words per
@@ -24,15 +42,26 @@ class BitRows {
     return n > 0 && words * n <= 4 * m;
   }
 
-  // The rows of `edges` (edge ids of gs) over `members` (ascending vertex
-  // ids holding every end of those edges). `local` (one entry per vertex of
-  // gs) is written with each member's position.
-  void build(const GraphStore& gs, const std::vector<int32_t>& members, const std::vector<int32_t>& edges,
-             std::vector<int32_t>& local);
+  // Room for the vertex ids of a graph of `vertices` ids; no rows.
+  void init(size_t vertices) {
+    local_.assign(vertices, -1);
+    clear();
+  }
+  // The rows of `edges` (edge ids of gs, ascending) over `members`
+  // (ascending vertex ids holding every end of those edges), all present.
+  void build(const GraphStore& gs, const std::vector<int32_t>& members, const std::vector<int32_t>& edges);
+  // No rows again, in time proportional to the members.
+  void clear() {
+    for (int32_t v : members_) local_[v] = -1;
+    members_.clear();
+    ends_.clear();
+    eids_.clear();
+    words_ = 0;
+  }
+  bool empty() const { return members_.empty(); }
 
-  size_t edges() const { return ends_.size() / 2; }
-  int32_t first(size_t j) const { return ends_[2 * j]; }
-  int32_t second(size_t j) const { return ends_[2 * j + 1]; }
+  size_t edges() const { return eids_.size(); }
+  int32_t edge_id(size_t j) const { return eids_[j]; }
 
   // Edge j leaves, or comes back.
   void drop(size_t j) { flip(j, false); }
@@ -40,10 +69,10 @@ class BitRows {
 
   // Triangles of edge j over the present edges.
   int32_t common(size_t j) const {
-    const uint64_t* a = row(first(j));
-    const uint64_t* b = row(second(j));
+    const uint64_t* a = row(ends_[2 * j]);
+    const uint64_t* b = row(ends_[2 * j + 1]);
     int32_t c = 0;
-    for (size_t w = 0; w < words_; ++w) c += std::popcount(a[w] & b[w]);
+    for (size_t w = 0; w < words_; ++w) c += count_bits(a[w] & b[w]);
     return c;
   }
 
@@ -51,7 +80,7 @@ class BitRows {
   // positions of its two other edges, by ascending third vertex.
   template <typename F>
   void for_each_common(size_t j, F&& f) const {
-    const int32_t x = first(j), y = second(j);
+    const int32_t x = ends_[2 * j], y = ends_[2 * j + 1];
     const uint64_t* a = row(x);
     const uint64_t* b = row(y);
     for (size_t w = 0; w < words_; ++w) {
@@ -59,21 +88,49 @@ class BitRows {
       while (bits) {
         const int32_t z = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
         bits &= bits - 1;
-        f(edge_at(x, z), edge_at(y, z));
+        f(position(x, z), position(y, z));
       }
     }
   }
 
+  // The id of edge (a, b) (vertex ids of gs) when the rows were built with
+  // it, present or not; -1 otherwise.
+  int32_t edge_between(int32_t a, int32_t b) const {
+    const int32_t x = local_[a], z = local_[b];
+    if (x < 0 || z < 0) return -1;
+    const size_t at = static_cast<size_t>(x) * words_ + static_cast<size_t>(z) / 64;
+    if (!((full_[at] >> (z % 64)) & 1)) return -1;
+    return eids_[static_cast<size_t>(position_at(x, z, at))];
+  }
+
+  // The member position of vertex v of gs, -1 when it is none.
+  int32_t local(int32_t v) const { return local_[v]; }
+  // Whether the edge between members x and z is present.
+  bool present(int32_t x, int32_t z) const {
+    return (present_[static_cast<size_t>(x) * words_ + static_cast<size_t>(z) / 64] >> (z % 64)) & 1;
+  }
+  // The id of the edge between members x and z, built with the rows.
+  int32_t edge_id_between(int32_t x, int32_t z) const { return eids_[static_cast<size_t>(position(x, z))]; }
+  // The edge between vertices a and b of gs leaves, when the rows hold both.
+  void drop_between(int32_t a, int32_t b) {
+    const int32_t x = local_[a], y = local_[b];
+    if (x < 0 || y < 0) return;
+    present_[static_cast<size_t>(x) * words_ + static_cast<size_t>(y) / 64] &= ~(uint64_t{1} << (y % 64));
+    present_[static_cast<size_t>(y) * words_ + static_cast<size_t>(x) / 64] &= ~(uint64_t{1} << (x % 64));
+  }
+
  private:
   const uint64_t* row(int32_t v) const { return present_.data() + static_cast<size_t>(v) * words_; }
-  // Position of edge (x, z), z a neighbour of x in the full community.
-  int32_t edge_at(int32_t x, int32_t z) const {
-    const size_t at = static_cast<size_t>(x) * words_ + static_cast<size_t>(z) / 64;
+  int32_t position_at(int32_t x, int32_t z, size_t at) const {
     const uint64_t below = full_[at] & ((uint64_t{1} << (z % 64)) - 1);
-    return slot_edge_[static_cast<size_t>(start_[x] + before_[at] + std::popcount(below))];
+    return slot_edge_[static_cast<size_t>(start_[x] + before_[at] + count_bits(below))];
+  }
+  // Position of edge (x, z), z a neighbour of x as the rows were built.
+  int32_t position(int32_t x, int32_t z) const {
+    return position_at(x, z, static_cast<size_t>(x) * words_ + static_cast<size_t>(z) / 64);
   }
   void flip(size_t j, bool on) {
-    const int32_t x = first(j), y = second(j);
+    const int32_t x = ends_[2 * j], y = ends_[2 * j + 1];
     uint64_t& p = present_[static_cast<size_t>(x) * words_ + static_cast<size_t>(y) / 64];
     uint64_t& q = present_[static_cast<size_t>(y) * words_ + static_cast<size_t>(x) / 64];
     const uint64_t px = uint64_t{1} << (y % 64), qx = uint64_t{1} << (x % 64);
@@ -81,12 +138,15 @@ class BitRows {
     q = on ? (q | qx) : (q & ~qx);
   }
 
+  std::vector<int32_t> local_;    // per vertex of gs: its member position, -1 when none
+  std::vector<int32_t> members_;  // ascending
   size_t words_ = 0;
   std::vector<uint64_t> full_, present_;
   std::vector<int32_t> before_;     // bits of the full row before each word
-  std::vector<int32_t> start_;      // first slot of each vertex
-  std::vector<int32_t> slot_edge_;  // edge position per (vertex, rank of neighbour)
-  std::vector<int32_t> ends_;       // local ends of each edge
+  std::vector<int32_t> start_;      // first slot of each member
+  std::vector<int32_t> slot_edge_;  // edge position per (member, rank of neighbour)
+  std::vector<int32_t> ends_;       // member positions of the ends of each edge
+  std::vector<int32_t> eids_;       // edge id of each position
 };
 
 }  // namespace tk

@@ -1,6 +1,10 @@
 // `h`, the community adjacency: a list of endpoint entries per vertex. Only
 // vertices that a query touches get a list, and reset() returns every list
-// to empty in time proportional to what was touched.
+// to empty in time proportional to what was touched. While the community
+// only shrinks, a second list per vertex may be kept beside each: the live
+// entries, in list order, which the walks that skip departed edges read
+// instead (and trim as they go), so that they cost what is left of the
+// community rather than everything it ever held.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +24,9 @@ class CommunityAdjacency {
   }
   // The list of v, created empty on first use. References stay valid until
   // reset().
+  // Ends the live lists: a list that changes no longer matches its copy.
   std::vector<endpoint>& operator[](int32_t v) {
+    live_ = false;
     int32_t s = slot_[v];
     if (s < 0) {
       if (used_ == lists_.size()) lists_.emplace_back();
@@ -42,6 +48,34 @@ class CommunityAdjacency {
     for (int32_t v : touched_) slot_[v] = -1;
     touched_.clear();
     used_ = 0;
+    live_ = false;
+  }
+
+  // Keeps, beside every list, its entries whose edge `in(eid)` says is in
+  // the community; valid until the next reset() or operator[].
+  template <typename In>
+  void keep_live(In&& in) {
+    while (live_lists_.size() < used_) live_lists_.emplace_back();
+    for (size_t s = 0; s < used_; ++s) {
+      std::vector<endpoint>& to = live_lists_[s];
+      to.clear();
+      for (const endpoint& x : lists_[s])
+        if (in(x.eid)) to.push_back(x);
+    }
+    live_ = true;
+  }
+  bool has_live() const { return live_; }
+  // The live list of v when they are kept, else its list.
+  const std::vector<endpoint>& walk(int32_t v) const {
+    static const std::vector<endpoint> kEmpty;
+    const int32_t s = slot_[v];
+    if (s < 0) return kEmpty;
+    return live_ ? live_lists_[s] : lists_[s];
+  }
+  // The live list of v, to trim; only while has_live().
+  std::vector<endpoint>* live(int32_t v) {
+    const int32_t s = slot_[v];
+    return s < 0 ? nullptr : &live_lists_[s];
   }
 
  private:
@@ -49,8 +83,10 @@ class CommunityAdjacency {
   // A deque, so that creating a list never moves the others: a reference
   // to one vertex's list stays valid while other lists are created.
   std::deque<std::vector<endpoint>> lists_;
+  std::deque<std::vector<endpoint>> live_lists_;  // by the same slot
   std::vector<int32_t> touched_;
   size_t used_ = 0;
+  bool live_ = false;
 };
 
 }  // namespace tk

@@ -51,35 +51,42 @@ class CommunityEdges {
   const endpoint* last_;
 };
 
-inline CommunityEdges community_edges(const QueryState& qs, int32_t v) { return {qs, qs.community.h.at(v)}; }
+inline CommunityEdges community_edges(const QueryState& qs, int32_t v) { return {qs, qs.community.h.walk(v)}; }
 
 // Closing edges of the triangles of one community edge (a, b): for each
-// neighbour x walked at a, the edge (b, x). Every community edge at b is
-// listed in h[b], so the ids are marked from h[b] once per edge and each
-// probe is one array read instead of a search of the whole graph's edge
-// table. When h[b] is much longer than the walk, the table is searched.
-// Callers still test community membership of the id returned.
+// neighbour x walked at a, the edge (b, x). When the community's rows of
+// bits are kept, the edge is read from them. Otherwise every community edge
+// at b is listed in h[b], so the ids are marked from h[b] once per edge and
+// each probe is one array read instead of a search of the whole graph's
+// edge table; when h[b] is much longer than the walk, the table is
+// searched. Callers still test community membership of the id returned.
 class PartnerEdges {
  public:
   PartnerEdges(QueryState& qs, int32_t b, size_t probes)
-      : qs_(qs), b_(b), marked_(qs.community.h.size_of(b) <= 16 * probes + 16) {
+      : qs_(qs),
+        b_(b),
+        rows_(!qs.community.rows.empty()),
+        marked_(!rows_ && qs.community.h.walk(b).size() <= 16 * probes + 16) {
     if (marked_)
-      for (const endpoint& t : qs.community.h.at(b)) qs.work.mark[t.u] = t.eid;
+      for (const endpoint& t : qs.community.h.walk(b)) qs.work.mark[t.u] = t.eid;
   }
   ~PartnerEdges() {
     if (marked_)
-      for (const endpoint& t : qs_.community.h.at(b_)) qs_.work.mark[t.u] = -1;
+      for (const endpoint& t : qs_.community.h.walk(b_)) qs_.work.mark[t.u] = -1;
   }
   PartnerEdges(const PartnerEdges&) = delete;
   PartnerEdges& operator=(const PartnerEdges&) = delete;
 
   // Edge id of (b, x), or -1; an id not in the community means no triangle.
-  int32_t operator()(int32_t x) const { return marked_ ? qs_.work.mark[x] : find_edge(qs_.gs, b_, x); }
+  int32_t operator()(int32_t x) const {
+    if (rows_) return qs_.community.rows.edge_between(b_, x);
+    return marked_ ? qs_.work.mark[x] : find_edge(qs_.gs, b_, x);
+  }
 
  private:
   QueryState& qs_;
   int32_t b_;
-  bool marked_;
+  bool rows_, marked_;
 };
 
 // One triangle of a community edge (a, b) with third vertex x: ea = (a, x)
@@ -91,12 +98,44 @@ struct Triangle {
 // Every triangle of community edge e, walked from the endpoint with the
 // shorter h list (the smaller id on a tie) in its list order, with one
 // partner lookup per candidate: the order in which supports change, and so
-// the peeling order, follows from this walk.
+// the peeling order, follows from this walk. When live lists are kept the
+// walk reads the live list, in the same order, and drops from it the
+// entries whose edge has left; f must not walk that list itself.
 template <typename F>
 void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
   Community& com = qs.community;
   int32_t a = qs.gs.eg[e].first, b = qs.gs.eg[e].second;
   if (com.h.size_of(b) < com.h.size_of(a)) std::swap(a, b);
+  std::vector<endpoint>* live = com.h.has_live() ? com.h.live(a) : nullptr;
+  if (live && !com.rows.empty()) {
+    // The rows hold every live entry and mirror hset: both tests are bits
+    // in the two rows.
+    const BitRows& rows = com.rows;
+    const int32_t ra = rows.local(a), rb = rows.local(b);
+    size_t kept = 0;
+    for (size_t r = 0; r < live->size(); ++r) {
+      const endpoint t = (*live)[r];
+      const int32_t x = rows.local(t.u);
+      if (!rows.present(ra, x)) continue;
+      (*live)[kept++] = t;
+      if (rows.present(rb, x)) f(Triangle{a, b, t.u, t.eid, rows.edge_id_between(rb, x)});
+    }
+    live->resize(kept);
+    return;
+  }
+  if (live) {
+    const PartnerEdges partner(qs, b, live->size());
+    size_t kept = 0;
+    for (size_t r = 0; r < live->size(); ++r) {
+      const endpoint t = (*live)[r];
+      if (!com.hset.contains(t.eid)) continue;
+      (*live)[kept++] = t;
+      const int32_t e2 = partner(t.u);
+      if (e2 >= 0 && com.hset.contains(e2)) f(Triangle{a, b, t.u, t.eid, e2});
+    }
+    live->resize(kept);
+    return;
+  }
   const std::vector<endpoint>& walk = com.h.at(a);
   const PartnerEdges partner(qs, b, walk.size());
   for (const endpoint& t : walk) {

@@ -19,6 +19,7 @@ void allocate_per_run(QueryState& qs) {
   c.qset.resize_universe(n1);
   c.stnode.resize_universe(n1);
   c.h.init(n1);
+  c.rows.init(n1);
   qs.removal.rm.assign(half + 1, 0);
   ensure_pair_tables(qs, 1000);
 }

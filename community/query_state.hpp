@@ -15,6 +15,7 @@
 #include "attributes/attr_truss.hpp"
 #include "attributes/keyword_store.hpp"
 #include "graph/graph_store.hpp"
+#include "community/bit_rows.hpp"
 #include "community/bounded_distances.hpp"
 #include "community/community_adjacency.hpp"
 #include "community/id_set.hpp"
@@ -48,6 +49,12 @@ struct Community {
   // counted by Keyword_H.
   std::map<int32_t, int32_t> cur_kw;
   double score = 0;
+  // The community as Triangle_Truss took it, as rows of bits when it was
+  // dense enough (empty otherwise), kept until the answer is written. The
+  // community only shrinks meanwhile, so every edge of it is found there,
+  // and an edge is present in the rows exactly while it is in hset: every
+  // erase from hset while rows are kept drops it from the rows too.
+  BitRows rows;
 };
 
 // Per-vertex work arrays (n+1 entries each) and the scratch of the searches.

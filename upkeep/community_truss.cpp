@@ -96,13 +96,17 @@ void restore_from(QueryState& qs, const std::vector<int32_t>& edges, const Gone&
 }
 
 // The truss degrees of what is left; vertices without an edge leave hvset.
+// From here on the community only shrinks, so the walks keep to the live
+// entries of h.
 void settle_vertices(QueryState& qs, const std::vector<int32_t>& members) {
-  for (int32_t e : qs.community.hset.ascending()) {
-    ++qs.community.tdeg[qs.gs.eg[e].first];
-    ++qs.community.tdeg[qs.gs.eg[e].second];
+  Community& com = qs.community;
+  for (int32_t e : com.hset.ascending()) {
+    ++com.tdeg[qs.gs.eg[e].first];
+    ++com.tdeg[qs.gs.eg[e].second];
   }
   for (int32_t v : members)
-    if (qs.community.tdeg[v] == 0) qs.community.hvset.erase(v);
+    if (com.tdeg[v] == 0) com.hvset.erase(v);
+  com.h.keep_live([&](int32_t e) { return com.hset.contains(e); });
 }
 
 }  // namespace
@@ -111,8 +115,8 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
   const std::vector<int32_t> members = qs.community.hvset.ascending();
   const std::vector<int32_t> edges = qs.community.hset.ascending();
   for (int32_t v : members) qs.community.tdeg[v] = 0;
-  BitRows rows;
-  rows.build(qs.gs, members, edges, qs.work.d);
+  BitRows& rows = qs.community.rows;
+  rows.build(qs.gs, members, edges);
   std::vector<int32_t> s(edges.size());
   int32_t top = 0;
   for (size_t j = 0; j < edges.size(); ++j) top = std::max(top, s[j] = rows.common(j));
@@ -139,6 +143,7 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
 }
 
 void peel_by_triangle_walks(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
+  qs.community.rows.clear();
   const std::vector<int32_t> members = qs.community.hvset.ascending();
   const std::vector<int32_t> edges = qs.community.hset.ascending();
   for (int32_t v : members) qs.community.tdeg[v] = static_cast<int32_t>(qs.community.h.size_of(v));

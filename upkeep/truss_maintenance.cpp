@@ -12,6 +12,7 @@ namespace {
 // past it.
 void erase_and_log(QueryState& qs, int32_t e) {
   if (!qs.community.hset.erase(e)) return;
+  if (!qs.community.rows.empty()) qs.community.rows.drop_between(qs.gs.eg[e].first, qs.gs.eg[e].second);
   if (qs.removal.rm_m < static_cast<int64_t>(qs.removal.rm.size())) qs.removal.rm[qs.removal.rm_m++] = e;
 }
 

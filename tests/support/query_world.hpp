@@ -143,6 +143,7 @@ class QueryWorld {
     qs.community.qset.clear();
     qs.community.stnode.clear();
     qs.community.h.reset();
+    qs.community.rows.clear();
     for (auto [a, b] : edges) {
       const int id = e(a, b);
       qs.community.hset.insert(id);
