@@ -1,7 +1,9 @@
 #include "graph/truss_decomposition.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <parallel/algorithm>
 
 namespace tk {
 
@@ -9,20 +11,24 @@ namespace {
 
 // Initial supports, by degree-ordered triangle listing: every triangle is met
 // once, from its lowest-ranked vertex, and credits its three edges. Only the
-// counts matter here; the order in which edges are filed is fixed separately.
-void count_supports(GraphStore& gs) {
+// counts matter here; the order in which edges are filed is fixed separately,
+// so the vertices may be taken in any order and by any number of threads.
+void count_supports(GraphStore& gs, int threads) {
   const int32_t n = gs.n;
   auto before = [&](int32_t a, int32_t b) {
     int32_t da = degree(gs, a), db = degree(gs, b);
     return da != db ? da < db : a < b;
   };
   std::vector<uint32_t> ooff(static_cast<size_t>(n) + 1, 0);
+#pragma omp parallel for num_threads(threads) schedule(static)
   for (int32_t v = 0; v < n; ++v) {
     uint32_t c = 0;
     for (const endpoint& x : adj(gs, v)) c += before(v, x.u);
-    ooff[v + 1] = ooff[v] + c;
+    ooff[v + 1] = c;
   }
+  for (int32_t v = 0; v < n; ++v) ooff[v + 1] += ooff[v];
   std::vector<endpoint> out(ooff[n]);
+#pragma omp parallel for num_threads(threads) schedule(static)
   for (int32_t v = 0; v < n; ++v) {
     uint32_t p = ooff[v];
     for (const endpoint& x : adj(gs, v))
@@ -30,12 +36,13 @@ void count_supports(GraphStore& gs) {
   }
   // Counts are kept per oriented entry, so the three increments of a
   // triangle land in the two lists being intersected rather than anywhere in
-  // the edge table; they are moved to edge ids at the end.
+  // the edge table; they are moved to edge ids at the end. Another thread's
+  // triangle may credit the same entry, hence the atomic increments when
+  // several threads count.
   std::vector<int32_t> cnt(ooff[n], 0);
-  std::vector<int32_t> mark(n, -1);
-  for (int32_t u = 0; u < n; ++u) {
+  auto count_from = [&](int32_t u, std::vector<int32_t>& mark, auto add) {
     const uint32_t b = ooff[u], e = ooff[u + 1];
-    if (e - b < 2) continue;
+    if (e - b < 2) return;
     for (uint32_t i = b; i < e; ++i) mark[out[i].u] = static_cast<int32_t>(i);
     for (uint32_t i = b; i < e; ++i) {
       const int32_t v = out[i].u;
@@ -44,16 +51,35 @@ void count_supports(GraphStore& gs) {
         const int32_t w = mark[out[j].u];
         if (w >= 0) {
           ++c;
-          ++cnt[j];
-          ++cnt[w];
+          add(cnt[j], 1);
+          add(cnt[w], 1);
         }
       }
-      cnt[i] += c;
+      add(cnt[i], c);
     }
     for (uint32_t i = b; i < e; ++i) mark[out[i].u] = -1;
+  };
+  if (threads <= 1) {
+    std::vector<int32_t> mark(n, -1);
+    for (int32_t u = 0; u < n; ++u) count_from(u, mark, [](int32_t& x, int32_t d) { x += d; });
+  } else {
+#pragma omp parallel num_threads(threads)
+    {
+      std::vector<int32_t> mark(n, -1);
+      // The cost of a vertex is the out-lists of its out-neighbours, which
+      // the degree order keeps short even at hubs: small dynamic chunks
+      // spread them.
+#pragma omp for schedule(dynamic, 64)
+      for (int32_t u = 0; u < n; ++u)
+        count_from(u, mark, [](int32_t& x, int32_t d) {
+          std::atomic_ref<int32_t>(x).fetch_add(d, std::memory_order_relaxed);
+        });
+    }
   }
   int32_t* sup = gs.sup.data();
-  for (uint32_t i = 0; i < ooff[n]; ++i) sup[out[i].eid] = cnt[i];
+  const int64_t entries = ooff[n];
+#pragma omp parallel for num_threads(threads) schedule(static)
+  for (int64_t i = 0; i < entries; ++i) sup[out[i].eid] = cnt[i];
 }
 
 // Per edge during peeling: its support, and when it entered the bucket of
@@ -150,32 +176,48 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
 // (step, 2*e1) and (step, 2*e1 + 1), which can be written as the triangles
 // are found, in any order; only the edges dropping into the bucket under
 // scan are sorted, into their order of arrival.
-void truss_decompostion(GraphStore& gs) {
+void truss_decompostion(GraphStore& gs, int threads) {
   const int32_t n = gs.n;
   const int64_t M = gs.edges();
   gs.maxsup = 0;
   gs.maxtruss = 0;
   gs.truss.clear();
   gs.sup.assign(M, 0);
-  count_supports(gs);
+  count_supports(gs, threads);
   std::vector<Rec> rec(M);
+  int32_t maxsup = 0;
+#pragma omp parallel for num_threads(threads) schedule(static) reduction(max : maxsup)
   for (int64_t e = 0; e < M; ++e) {
     rec[e].sup = gs.sup[e];
-    gs.maxsup = std::max(gs.maxsup, gs.sup[e]);
+    maxsup = std::max(maxsup, gs.sup[e]);
   }
+  gs.maxsup = maxsup;
   std::vector<int32_t>().swap(gs.sup);
 
   // Filing order: by smaller endpoint ascending, then in that endpoint's
-  // first-appearance order, which is ascending edge id.
+  // first-appearance order, which is ascending edge id. The counts of upper
+  // neighbours give each vertex its first position, so vertices file apart.
   {
-    uint32_t pos = 0;
-    std::vector<int32_t> up;
+    std::vector<uint32_t> first(static_cast<size_t>(n) + 1, 0);
+#pragma omp parallel for num_threads(threads) schedule(static)
     for (int32_t v = 0; v < n; ++v) {
-      up.clear();
-      for (const endpoint& x : adj(gs, v))
-        if (v < x.u) up.push_back(x.eid);
-      std::sort(up.begin(), up.end());
-      for (int32_t e : up) rec[e].step = 0, rec[e].sub = pos++;
+      uint32_t c = 0;
+      for (const endpoint& x : adj(gs, v)) c += v < x.u;
+      first[v + 1] = c;
+    }
+    for (int32_t v = 0; v < n; ++v) first[v + 1] += first[v];
+#pragma omp parallel num_threads(threads)
+    {
+      std::vector<int32_t> up;
+#pragma omp for schedule(dynamic, 256)
+      for (int32_t v = 0; v < n; ++v) {
+        up.clear();
+        for (const endpoint& x : adj(gs, v))
+          if (v < x.u) up.push_back(x.eid);
+        std::sort(up.begin(), up.end());
+        uint32_t pos = first[v];
+        for (int32_t e : up) rec[e].step = 0, rec[e].sub = pos++;
+      }
     }
   }
 
@@ -193,8 +235,8 @@ void truss_decompostion(GraphStore& gs) {
   std::vector<uint32_t> live(gs.off.begin() + 1, gs.off.end());
   std::vector<uint32_t> dead(n, 0);
   while (tail < static_cast<size_t>(M)) {
-    // The next non-empty bucket: the lowest support among unpeeled edges.
     const size_t start = tail;
+    // The next non-empty bucket: the lowest support among unpeeled edges.
     int32_t k = INT32_MAX;
     for (size_t w = 0; w < words; ++w)
       for (uint64_t bits = unpeeled[w]; bits; bits &= bits - 1) {
@@ -203,8 +245,13 @@ void truss_decompostion(GraphStore& gs) {
         if (s < k) k = s, tail = start;
         if (s == k) order[tail++] = e;
       }
-    std::sort(order.begin() + start, order.begin() + tail,
-              [&](int32_t a, int32_t b) { return stamp(rec[a]) < stamp(rec[b]); });
+    // Stamps are distinct, so any sort gives the one order.
+    auto by_stamp = [&](int32_t a, int32_t b) { return stamp(rec[a]) < stamp(rec[b]); };
+    if (threads > 1 && tail - start > (size_t{1} << 16))
+      __gnu_parallel::sort(order.begin() + start, order.begin() + tail, by_stamp,
+                           __gnu_parallel::multiway_mergesort_tag(threads));
+    else
+      std::sort(order.begin() + start, order.begin() + tail, by_stamp);
     gs.maxtruss = k + 2;
     while (head < tail) {
       // The queue is known ahead: fetch the records the next edges will need,
@@ -259,6 +306,7 @@ void truss_decompostion(GraphStore& gs) {
     gs.inde[pos[b]++] = endpoint{a, t};
   }
   // The peel order has served; its storage becomes the trussness table.
+#pragma omp parallel for num_threads(threads) schedule(static)
   for (int64_t e = 0; e < M; ++e) order[e] = rec[e].sup + 2;
   gs.truss = std::move(order);
 }

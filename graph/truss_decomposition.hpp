@@ -9,7 +9,9 @@ namespace tk {
 // Fills `truss`, `maxsup`, `maxtruss`, and `inde`: per vertex its edges as
 // (neighbour, trussness) in peel order, with the offsets of `off`.
 // `g`'s storage becomes `inde` (the adjacency is not needed afterwards) and
-// `sup` is released.
-void truss_decompostion(GraphStore& gs);
+// `sup` is released. `threads` threads count the supports and scan for the
+// buckets; the peeling itself is sequential, and the result is the same for
+// every thread count.
+void truss_decompostion(GraphStore& gs, int threads = 1);
 
 }  // namespace tk
