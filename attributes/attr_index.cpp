@@ -1,7 +1,12 @@
 #include "attributes/attr_index.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "attributes/attr_image.hpp"
 #include "attributes/keyword_truss.hpp"
@@ -37,15 +42,16 @@ void size_runs(const GraphStore& gs, const KeywordStore& ks, AttrTruss& at) {
   at.items.resize(at.off[edges]);
 }
 
-Status write_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss* at) {
+// Finishes the attribute table: each edge's start offset has moved to the
+// next run's start while the runs were filled.
+void close_runs(AttrTruss& at) {
+  for (size_t e = at.off.size() - 1; e > 0; --e) at.off[e] = at.off[e - 1];
+  at.off[0] = 0;
+}
+
+Status write_sequential(const GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss* at) {
   KeywordTrussWork w;
   allocate_keyword_truss_work(gs, w);
-  // Keywords come in increasing order, so each edge's run fills in keyword
-  // order through its start offset, which ends up at the next run's start.
-  if (at) size_runs(gs, ks, *at);
-
-  out.put_int(ks.kwn);
-  out.put('\n');
   for (int32_t x = 0; x <= ks.kwn; ++x) {
     const std::span<const int32_t> nodes = kwnode_of(ks, x);
     if (nodes.empty()) continue;
@@ -63,41 +69,188 @@ Status write_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTru
         for (uint32_t j = w.upoff[li]; j < w.upoff[li + 1]; ++j)
           at->items[at->off[find_edge(gs, w.verts[li], w.up[j].u)]++] = keyword_truss{x, w.up[j].eid};
   }
-  Status st = out.finish();
-  if (!st.ok()) return st;
-  if (at) {
-    for (size_t e = at->off.size() - 1; e > 0; --e) at->off[e] = at->off[e - 1];
-    at->off[0] = 0;
+  return {};
+}
+
+// One keyword's block of the file, as text, with its (edge, trussness)
+// pairs when the table is kept; made by a worker, written in keyword order.
+struct Block {
+  std::string text;
+  std::vector<std::pair<int32_t, int32_t>> items;
+  void put(char c) { text.push_back(c); }
+  void put(std::string_view v) { text.append(v); }
+  void put_int(int64_t v) {
+    char b[24];
+    text.append(b, std::to_chars(b, b + sizeof b, v).ptr);
   }
+  size_t bytes() const { return text.capacity() + items.capacity() * sizeof(items[0]); }
+};
+
+Block make_block(const GraphStore& gs, const KeywordStore& ks, int32_t x, const KeywordTrussWork& w, bool items) {
+  const std::span<const int32_t> nodes = kwnode_of(ks, x);
+  Block b;
+  b.put_int(x);
+  b.put(' ');
+  b.put_int(static_cast<int64_t>(nodes.size()));
+  b.put('\n');
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const int32_t li = w.entry_lid[i];
+    put_adjacency_line(b, nodes[i], {w.up.data() + w.upoff[li], w.up.data() + w.upoff[li + 1]});
+  }
+  if (items) {
+    b.items.reserve(w.up.size());
+    for (size_t li = 0; li < w.verts.size(); ++li)
+      for (uint32_t j = w.upoff[li]; j < w.upoff[li + 1]; ++j)
+        b.items.emplace_back(find_edge(gs, w.verts[li], w.up[j].u), w.up[j].eid);
+  }
+  return b;
+}
+
+// Keywords on several threads, with the same bytes as one. Work goes largest
+// first, so that a dominant keyword starts at once. The edges of a keyword's
+// subgraph grow with the square of its vertices' degree sum (a vertex's
+// edges are kept when the other end carries the keyword too), which makes
+// that square the estimate; a keyword worth at least a thread's share has its
+// tables and supports built by all threads before the rest starts, and its
+// peel then runs beside the others. Blocks finished ahead of the file's next
+// one wait in memory, up to a budget; past it a worker takes only the block
+// the file waits for, or waits itself.
+Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss* at, int threads,
+                      size_t backlog) {
+  std::vector<int32_t> used;  // the keywords in use, ascending: the file's order
+  std::vector<double> cost;
+  double total = 0;
+  for (int32_t x = 0; x <= ks.kwn; ++x) {
+    const std::span<const int32_t> nodes = kwnode_of(ks, x);
+    if (nodes.empty()) continue;
+    double c = 1;
+    for (int32_t v : nodes) c += degree(gs, v);
+    used.push_back(x);
+    cost.push_back(c * c);
+    total += c * c;
+  }
+  const size_t kws = used.size();
+  std::vector<size_t> order(kws);
+  for (size_t i = 0; i < kws; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cost[a] > cost[b]; });
+
+  // The large keywords, prepared one after another with every thread.
+  std::vector<int32_t> heavy(kws, -1);  // per keyword in use, its entry of big
+  std::vector<KeywordTrussWork> big;
+  for (size_t r = 0; r < kws && static_cast<int>(r) < threads && cost[order[r]] * threads >= total; ++r) {
+    heavy[order[r]] = static_cast<int32_t>(big.size());
+    big.emplace_back();
+    allocate_keyword_truss_work(gs, big.back());
+    prepare_keyword_truss(gs, ks, used[order[r]], big.back(), threads);
+  }
+
+  // By default the backlog may hold about as much as the graph's tables.
+  const size_t budget =
+      backlog ? backlog : std::max<size_t>(size_t{64} << 20, 16 * static_cast<size_t>(gs.edges()));
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<uint8_t> taken(kws, 0), ready(kws, 0);
+  std::vector<Block> blocks(kws);
+  size_t cursor = 0, lowest = 0, next_write = 0, buffered = 0;
+  constexpr size_t kNone = SIZE_MAX;
+
+#pragma omp parallel num_threads(threads)
+  {
+    KeywordTrussWork own;
+    for (;;) {
+      size_t i = kNone;
+      {
+        std::unique_lock<std::mutex> lock(mu);
+        for (;;) {
+          while (cursor < kws && taken[order[cursor]]) ++cursor;
+          while (lowest < kws && taken[lowest]) ++lowest;
+          if (cursor == kws) break;
+          if (buffered <= budget) {
+            i = order[cursor];
+            break;
+          }
+          if (lowest == next_write) {
+            i = lowest;
+            break;
+          }
+          cv.wait(lock);
+        }
+        if (i != kNone) taken[i] = 1;
+      }
+      if (i == kNone) break;
+      const int32_t x = used[i];
+      KeywordTrussWork* w = &own;
+      if (heavy[i] >= 0) {
+        w = &big[heavy[i]];
+      } else {
+        if (own.lid.empty()) allocate_keyword_truss_work(gs, own);
+        prepare_keyword_truss(gs, ks, x, own, 1);
+      }
+      peel_keyword_truss(gs, *w);
+      Block b = make_block(gs, ks, x, *w, at != nullptr);
+      if (heavy[i] >= 0) *w = KeywordTrussWork{};
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        buffered += b.bytes();
+        blocks[i] = std::move(b);
+        ready[i] = 1;
+        for (; next_write < kws && ready[next_write]; ++next_write) {
+          Block& d = blocks[next_write];
+          out.put(d.text);
+          if (at)
+            for (const auto& [e, t] : d.items) at->items[at->off[e]++] = keyword_truss{used[next_write], t};
+          buffered -= d.bytes();
+          d = Block{};
+        }
+      }
+      cv.notify_all();
+    }
+  }
+  return {};
+}
+
+Status write_index(const GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss* at, int threads,
+                   size_t backlog) {
+  // Keywords come in increasing order, so each edge's run fills in keyword
+  // order through its start offset, which ends up at the next run's start.
+  if (at) size_runs(gs, ks, *at);
+  out.put_int(ks.kwn);
+  out.put('\n');
+  Status st = threads <= 1 ? write_sequential(gs, ks, out, at) : write_parallel(gs, ks, out, at, threads, backlog);
+  if (!st.ok()) return st;
+  st = out.finish();
+  if (!st.ok()) return st;
+  if (at) close_runs(*at);
   return {};
 }
 
 }  // namespace
 
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at) {
+Status Construct_index(const GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at,
+                       int threads, size_t backlog) {
   at = AttrTruss{};
   OutFile out;
   Status st = out.open(path);
-  if (st.ok()) st = write_index(gs, ks, out, &at);
+  if (st.ok()) st = write_index(gs, ks, out, &at, threads, backlog);
   if (st.ok()) st = out.commit();
   if (!st.ok()) at = AttrTruss{};
   return st;
 }
 
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path) {
+Status Construct_index(const GraphStore& gs, const KeywordStore& ks, const std::string& path, int threads) {
   OutFile out;
   Status st = out.open(path);
-  if (st = write_index(gs, ks, out, nullptr); !st.ok()) return st;
+  if (st = write_index(gs, ks, out, nullptr, threads, 0); !st.ok()) return st;
   return out.commit();
 }
 
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out) {
-  return write_index(gs, ks, out, nullptr);
+Status Construct_index(const GraphStore& gs, const KeywordStore& ks, OutFile& out, int threads) {
+  return write_index(gs, ks, out, nullptr, threads, 0);
 }
 
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss& at) {
+Status Construct_index(const GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss& at, int threads) {
   at = AttrTruss{};
-  Status st = write_index(gs, ks, out, &at);
+  Status st = write_index(gs, ks, out, &at, threads, 0);
   if (!st.ok()) at = AttrTruss{};
   return st;
 }

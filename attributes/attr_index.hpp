@@ -14,17 +14,21 @@ namespace tk {
 
 // Writes the attribute index at `path`: header kwn, then one block per keyword
 // id 0..kwn that some vertex carries (see keyword_truss_decompostion), and
-// fills `at` with the trussness computed. Uses gs.sup as work space.
-// Prints nothing.
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at);
+// fills `at` with the trussness computed. Keywords are decomposed on
+// `threads` threads; the file and the table are the same for any number.
+// Blocks finished before the file reaches them wait in memory up to
+// `backlog` bytes (0: about the size of the graph's tables), beyond which
+// the threads make the file's next block first. Prints nothing.
+Status Construct_index(const GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at,
+                       int threads = 1, size_t backlog = 0);
 // The same without keeping the table, for a caller that reads the file back:
 // the results are then never held twice.
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, const std::string& path);
+Status Construct_index(const GraphStore& gs, const KeywordStore& ks, const std::string& path, int threads = 1);
 // The same into an output opened before the work, which is left finished
 // (complete and on disk under its temporary name) for the caller to commit
 // together with the run's other outputs.
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out);
-Status Construct_index(GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss& at);
+Status Construct_index(const GraphStore& gs, const KeywordStore& ks, OutFile& out, int threads = 1);
+Status Construct_index(const GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss& at, int threads = 1);
 
 // What a load found, for the program to report (also when it then fails).
 struct AttrIndexFound {

@@ -82,7 +82,8 @@ void allocate_keyword_truss_work(const GraphStore& gs, KeywordTrussWork& w) {
   w.lid.assign(static_cast<size_t>(gs.n), -1);
 }
 
-void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w) {
+void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
+                           int threads) {
   const std::span<const int32_t> nodes = kwnode_of(ks, x);
   int32_t* lid = w.lid.data();
 
@@ -95,63 +96,97 @@ void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t 
     }
     w.entry_lid.push_back(lid[v]);
   }
-  const size_t s = w.verts.size();
+  const int64_t s = static_cast<int64_t>(w.verts.size());
 
   // Filing order, which numbers the local edges: by first occurrence in
   // kwnode[x], then by the order of g. A vertex named again would file the
   // same edges behind their first entries, which are always reached first,
-  // so repeats add nothing. gs.sup maps an edge to its local id meanwhile.
+  // so repeats add nothing. Each vertex's entries are counted first, so that
+  // vertices fill their own ranges, on any number of threads.
   w.loff.assign(s + 1, 0);
   w.upoff.assign(s + 1, 0);
-  w.edge.clear();
-  for (size_t i = 0; i < s; ++i) {
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
+  for (int64_t i = 0; i < s; ++i) {
     const int32_t u = w.verts[i];
     uint32_t all = 0, upward = 0;
     for (const endpoint& p : adj(gs, u)) {
       if (lid[p.u] < 0) continue;
       ++all;
-      if (u < p.u) {
-        ++upward;
-        gs.sup[p.eid] = static_cast<int32_t>(w.edge.size());
-        w.edge.push_back(p.eid);
-      }
+      upward += u < p.u;
     }
-    w.loff[i + 1] = w.loff[i] + all;
-    w.upoff[i + 1] = w.upoff[i] + upward;
+    w.loff[i + 1] = all;
+    w.upoff[i + 1] = upward;
   }
-  const size_t edges = w.edge.size();
+  for (int64_t i = 0; i < s; ++i) {
+    w.loff[i + 1] += w.loff[i];
+    w.upoff[i + 1] += w.upoff[i];
+  }
+  const size_t edges = w.upoff[s];
+  w.edge.resize(edges);
 
   // Per vertex of S, its neighbours in S sorted by id, each with its
   // position in g: triangles are found by intersecting two lists and then
-  // visited in the order of a scan of the scan side's list in g.
+  // visited in the order of a scan of the scan side's list in g. An entry
+  // towards a larger neighbour takes its local id in filing order; the entry
+  // the other way finds it in the larger neighbour's sorted list. (No table
+  // of the whole graph maps edges to local ids, so that keywords can be
+  // decomposed side by side.)
   w.nb.resize(w.loff[s]);
   Nb* nb = w.nb.data();
-  for (size_t i = 0; i < s; ++i) {
+  auto by_z = [](const Nb& a, const Nb& b) { return a.z < b.z; };
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
+  for (int64_t i = 0; i < s; ++i) {
     const int32_t u = w.verts[i];
     Nb* q = nb + w.loff[i];
+    int32_t le = static_cast<int32_t>(w.upoff[i]);
     for (uint32_t j = gs.off[u]; j < gs.off[u + 1]; ++j) {
       const endpoint p = gs.g[j];
-      if (lid[p.u] >= 0) *q++ = Nb{p.u, gs.sup[p.eid], j};
+      if (lid[p.u] < 0) continue;
+      if (u < p.u) w.edge[le] = p.eid;
+      *q++ = Nb{p.u, u < p.u ? le++ : -1, j};
     }
-    std::sort(nb + w.loff[i], q, [](const Nb& a, const Nb& b) { return a.z < b.z; });
+    std::sort(nb + w.loff[i], q, by_z);
+  }
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
+  for (int64_t i = 0; i < s; ++i) {
+    const int32_t u = w.verts[i];
+    for (uint32_t j = w.loff[i]; j < w.loff[i + 1]; ++j) {
+      if (nb[j].z < u) continue;  // filled from the other side
+      const int32_t l = lid[nb[j].z];
+      Nb* back = std::lower_bound(nb + w.loff[l], nb + w.loff[l + 1], Nb{u, 0, 0}, by_z);
+      back->le = nb[j].le;
+    }
   }
   w.len.resize(s);
   w.live.resize(s);
-  for (size_t i = 0; i < s; ++i) w.len[i] = w.live[i] = w.loff[i + 1] - w.loff[i];
-  auto list = [&](int32_t l) { return std::pair<const Nb*, const Nb*>(nb + w.loff[l], nb + w.loff[l] + w.len[l]); };
+  for (int64_t i = 0; i < s; ++i) w.len[i] = w.live[i] = w.loff[i + 1] - w.loff[i];
 
+  // Supports: each edge intersects its endpoints' lists, independently of
+  // the others.
   w.rec.resize(edges);
   w.del.assign(edges, 0);
   int32_t smax = 0;
-  for (size_t le = 0; le < edges; ++le) {
+  const int64_t m = static_cast<int64_t>(edges);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1024) reduction(max : smax)
+  for (int64_t le = 0; le < m; ++le) {
     const edge_pair ends = gs.eg[w.edge[le]];
-    auto [a, ae] = list(lid[ends.first]);
-    auto [b, be] = list(lid[ends.second]);
+    const int32_t la = lid[ends.first], lb = lid[ends.second];
     int32_t c = 0;
-    intersect(a, ae, b, be, [&](const Nb&, const Nb&) { ++c; });
+    intersect(nb + w.loff[la], nb + w.loff[la] + w.len[la], nb + w.loff[lb], nb + w.loff[lb] + w.len[lb],
+              [&](const Nb&, const Nb&) { ++c; });
     w.rec[le].sup = c;
     smax = std::max(smax, c);
   }
+  w.smax = smax;
+}
+
+void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w) {
+  int32_t* lid = w.lid.data();
+  const size_t s = w.verts.size();
+  const size_t edges = w.edge.size();
+  const int32_t smax = w.smax;
+  Nb* nb = w.nb.data();
+  auto list = [&](int32_t l) { return std::pair<const Nb*, const Nb*>(nb + w.loff[l], nb + w.loff[l] + w.len[l]); };
   Buckets L{w};
   w.head.assign(static_cast<size_t>(smax) + 1, -1);
   w.tail.assign(static_cast<size_t>(smax) + 1, -1);
@@ -197,6 +232,11 @@ void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t 
   }
 
   for (int32_t v : w.verts) lid[v] = -1;
+}
+
+void keyword_truss_decompostion(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w) {
+  prepare_keyword_truss(gs, ks, x, w, 1);
+  peel_keyword_truss(gs, w);
 }
 
 }  // namespace tk

@@ -42,14 +42,23 @@ struct KeywordTrussWork {
   std::vector<uint32_t> upoff;      // |S|+1 offsets into up
   std::vector<uint32_t> upfill;
   std::vector<endpoint> up;         // per vertex of S: (larger neighbour, trussness) in peel order
+  int32_t smax = 0;                 // the largest initial support
 };
 
 void allocate_keyword_truss_work(const GraphStore& gs, KeywordTrussWork& w);
 
 // Trussness of every edge of keyword x's subgraph (the edges whose endpoints
 // both carry x) by bucket peeling; the result is `up`, with `entry_lid` for
-// the vertex lines. kwnode[x] must not be empty. Uses gs.sup (the entries of
-// the subgraph's edges) as work space.
-void keyword_truss_decompostion(GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w);
+// the vertex lines. kwnode[x] must not be empty. Reads gs only, so several
+// keywords may be decomposed at once, each with its own work tables.
+void keyword_truss_decompostion(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w);
+
+// Its two halves, for a caller that spreads one large keyword over threads:
+// the subgraph's tables and initial supports, on `threads` threads (the
+// result is the same for any number), then the peel, which is sequential and
+// releases the vertices of `lid` for the next keyword.
+void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
+                           int threads);
+void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w);
 
 }  // namespace tk

@@ -11,8 +11,10 @@ namespace tk {
 
 // Writes v's line with `items` (neighbour in .u, trussness in .eid) from the
 // last to the first: the items are kept in peel order, and the files list
-// them in reverse, so that trussness never increases along a line.
-inline void put_adjacency_line(OutFile& out, int32_t v, std::span<const endpoint> items) {
+// them in reverse, so that trussness never increases along a line. `Out` is
+// an OutFile, or a text block with the same put and put_int.
+template <class Out>
+void put_adjacency_line(Out& out, int32_t v, std::span<const endpoint> items) {
   out.put_int(v);
   out.put('\t');
   for (size_t j = items.size(); j-- > 0;) {

@@ -13,6 +13,7 @@
 static const tk::Option kOptions[] = {
     tk::kMaxMemoryOption,
     tk::kQuietOption,
+    tk::kThreadsOption,
     {.kind = tk::Option::kText,
      .name = "image",
      .value = "IMAGE",
@@ -33,10 +34,13 @@ static const tk::ProgramInfo kInfo{
     "             \"v<TAB>w t<TAB>...-1\" for each edge to a larger w in x's subgraph, with its\n"
     "             trussness t there, trussness non-increasing\n"
     "\n"
-    "Prints the processor time of construction and reading back. Exit status 0 on success,\n"
-    "1 on unreadable or malformed input (\"Y out of bound.\" for a keyword id out of range),\n"
-    "2 on a wrong command line.\n",
-    3, kOptions};
+    "Keywords are decomposed side by side on --threads threads (1: the plain sequential run);\n"
+    "the index is the same at any count.\n"
+    "Prints the processor time of construction and reading back (of every thread). Exit status\n"
+    "0 on success, 1 on unreadable or malformed input (\"Y out of bound.\" for a keyword id\n"
+    "out of range), 2 on a wrong command line.\n",
+    3,
+    kOptions};
 
 static constexpr int32_t kKeywordLimit = tk::kIndexKeywordLimit;
 
@@ -57,13 +61,13 @@ static void load_keywords(const tk::Args& args, const std::string& path, const t
 }
 
 // With an image to write, the table is kept from the construction for it.
-static void construct(const tk::Args& args, tk::GraphStore& gs, const tk::KeywordStore& ks, tk::OutFile& out, tk::OutFile* image) {
+static void construct(const tk::Args& args, const tk::GraphStore& gs, const tk::KeywordStore& ks, tk::OutFile& out, tk::OutFile* image) {
   if (!image) {
-    tk::step(args, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out); });
+    tk::step(args, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out, tk::thread_count(args)); });
     return;
   }
   tk::AttrTruss at;
-  tk::step(args, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out, at); });
+  tk::step(args, "keyword truss decomposition", [&] { return tk::Construct_index(gs, ks, out, at, tk::thread_count(args)); });
   tk::step(args, "writing the image", [&] { return tk::Write_attr_image(gs, at, ks.kwn, *image); });
 }
 

@@ -14,6 +14,7 @@
 static const tk::Option kOptions[] = {
     tk::kMaxMemoryOption,
     tk::kQuietOption,
+    tk::kThreadsOption,
     {.kind = tk::Option::kText,
      .name = "image",
      .value = "IMAGE",
@@ -30,9 +31,12 @@ static const tk::ProgramInfo kInfo{
     "  INDEX     output: header \"maxid m dmax maxsup maxtruss\", then per vertex with edges\n"
     "            \"v<TAB>u t<TAB>u t<TAB>...-1\" (neighbour, trussness), trussness non-increasing\n"
     "\n"
-    "Prints the processor time of decomposition and writing. Exit status 0 on success,\n"
-    "1 on unreadable or malformed input, 2 on a wrong command line.\n",
-    2, kOptions};
+    "The support counting and the filing of the edges run on --threads threads (1: the plain\n"
+    "sequential run); the peeling is sequential, and the index is the same at any count.\n"
+    "Prints the processor time of decomposition and writing (of every thread). Exit status 0\n"
+    "on success, 1 on unreadable or malformed input, 2 on a wrong command line.\n",
+    2,
+    kOptions};
 
 // The image holds the store as a reader of the text index builds it.
 static tk::Status write_image(const tk::GraphStore& gs, tk::OutFile& out) {
@@ -57,7 +61,7 @@ int main(int argc, char** argv) {
   tk::step(args, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs, limit); });
   std::clock_t t0 = std::clock();
   tk::step(args, "truss decomposition", [&] {
-    tk::truss_decompostion(gs);
+    tk::truss_decompostion(gs, tk::thread_count(args));
     return tk::Status{};
   });
   tk::step(args, "writing the structure index", [&] { return tk::Index_Output(gs, index); });
