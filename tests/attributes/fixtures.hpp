@@ -7,28 +7,9 @@
 #include <string>
 
 #include "attributes/keyword_store.hpp"
-#include "graph/edge_list.hpp"
-#include "graph/structure_index.hpp"
-#include "graph/truss_decomposition.hpp"
-#include "test_support.hpp"
+#include "indexed_graph.hpp"
 
 namespace tk::test {
-
-// The graph of an edge list as attr_index holds it: decomposed, written as a
-// structure index and loaded back.
-inline GraphStore indexed_graph(const std::string& edges) {
-  TempDir dir;
-  GraphStore built;
-  Status st = Readin_Graph_text(edges, "edges", built);
-  EXPECT_TRUE(st.ok()) << st.error;
-  truss_decompostion(built);
-  st = Index_Output(built, dir.file("idx"));
-  EXPECT_TRUE(st.ok()) << st.error;
-  GraphStore gs;
-  st = Readin_index(dir.file("idx"), gs);
-  EXPECT_TRUE(st.ok()) << st.error;
-  return gs;
-}
 
 inline KeywordStore keywords(const std::string& text, const GraphStore& gs, int32_t limit = kIndexKeywordLimit) {
   KeywordStore ks;

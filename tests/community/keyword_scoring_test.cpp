@@ -74,7 +74,6 @@ TEST(KeywordH, ScoreAndLoss) {
   ScoringWorld w(std::vector<std::vector<int>>{{5}});
   w.community({});
   double& score = w.qs.community.score;
-  score = 0;
   Keyword_H(w.qs, {5});
   EXPECT_TRUE(std::isnan(score));
 }

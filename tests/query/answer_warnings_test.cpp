@@ -84,8 +84,9 @@ TEST(AnswerWarnings, BasicQueryFartherApartThanItsBoundIsExplained) {
   // Two 4-cliques joined by the path 3-4-5-6: the basic start community
   // connects 0 and 9 only at level 2, 5 hops apart, past its bound of 3.
   const Pairs edges = join({clique(range(0, 4)), {{3, 4}, {4, 5}, {5, 6}}, clique(range(6, 10))});
+  const QueryWorld world(edges, {{1, {5}}, {8, {5}}}, true);
   for (const Ids& Q : {Ids{0, 9}, Ids{0, 2}}) {
-    QueryWorld w(edges, {{1, {5}}, {8, {5}}}, true);
+    QueryWorld w(world);
     testing::internal::CaptureStderr();
     ASSERT_EQ(answer_query(w.qs, Q, {5, 7}, Method::kBasic, 3), Answer::kAnswered);
     const std::string err = testing::internal::GetCapturedStderr();

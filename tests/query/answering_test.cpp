@@ -59,8 +59,9 @@ std::vector<std::pair<int, int>> listed(const QueryState& qs, int32_t v) {
 
 TEST(ShowComunity, PutsBackWhatFollowsTheMark) {
   const Pairs edges = {{0, 1}, {0, 2}, {1, 2}, {2, 3}, {5, 6}};
+  const QueryWorld world(edges, {});
   for (int64_t mark : {0, 1, 4}) {
-    QueryWorld w(edges, {});
+    QueryWorld w(world);
     w.community_at({{0, 1}, {0, 2}, {1, 2}, {2, 3}}, {0}, 3);
     QueryState& qs = w.qs;
     qs.community.hvset.insert(5);  // a vertex without community edges
@@ -104,13 +105,12 @@ TEST(AnswerQuery, UnanswerableQueriesAreFailedSeedsUnderEveryMethod) {
       {{0}, {1, 1500001}, "warning: query 4: keyword 1500001 is outside 0..1500000; answered as a failed seed\n"},
       {{0}, {-2}, "warning: query 4: keyword -2 is outside 0..1500000; answered as a failed seed\n"},
   };
+  const QueryWorld world(clique(range(0, 6)), {});
   for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal})
     for (const Case& c : cases) {
-      QueryWorld w(clique(range(0, 6)), {});
+      QueryWorld w(world);
       w.community_at(clique(range(0, 6)), {0}, 4);
       w.qs.removal.rm_m = 3;
-      double& score = w.qs.community.score;
-      score = 0;
       testing::internal::CaptureStderr();
       EXPECT_EQ(answer_query(w.qs, c.Q, c.W, m, 4), Answer::kFailedSeed);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
@@ -121,8 +121,6 @@ TEST(AnswerQuery, UnanswerableQueriesAreFailedSeedsUnderEveryMethod) {
 
 TEST(AnswerQuery, BasicRefusesAQueryVertexWithoutEdges) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{0, {1}}});
-  double& score = w.qs.community.score;
-  score = 0;
   testing::internal::CaptureStderr();
   EXPECT_EQ(answer_query(w.qs, {0, 3}, {1}, Method::kBasic, 2), Answer::kFailedSeed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "warning: query 2: vertex 3 has no edge; answered as a failed seed\n");
@@ -131,8 +129,6 @@ TEST(AnswerQuery, BasicRefusesAQueryVertexWithoutEdges) {
 
 TEST(AnswerQuery, BulkSeedOfAVertexWithoutEdgesListsThatVertex) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{0, {1}}});
-  double& score = w.qs.community.score;
-  score = 0;
   testing::internal::CaptureStderr();
   EXPECT_EQ(answer_query(w.qs, {3}, {1}, Method::kBulk, 1), Answer::kFailedSeed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -141,8 +137,6 @@ TEST(AnswerQuery, BulkSeedOfAVertexWithoutEdgesListsThatVertex) {
 
 TEST(AnswerQuery, LocalVertexWithoutEdgesEndsWithAnEmptyCommunity) {
   QueryWorld w({{0, 1}, {0, 2}, {1, 2}, {4, 5}}, {{3, {1}}});
-  double& score = w.qs.community.score;
-  score = 0;
   EXPECT_EQ(answer_query(w.qs, {3}, {1}, Method::kLocal, 1), Answer::kAnswered);
   EXPECT_TRUE(w.vertices().empty());
   EXPECT_EQ(w.qs.community.kmax, 2);
@@ -247,11 +241,10 @@ TEST(AnswerQuery, ReportedCommunitiesKeepEveryConstraint) {
         Ws.push_back(kw);
       }
       int mi = 0;
+      const QueryWorld world(edges, kws, true);
       for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal}) {
-        QueryWorld w(edges, kws, true);
+        QueryWorld w(world);
         for (size_t i = 0; i < Qs.size(); ++i) {
-          double& score = w.qs.community.score;
-          score = 0;
           testing::internal::CaptureStderr();
           const Answer a = answer_query(w.qs, Qs[i], Ws[i], m, static_cast<int>(i + 1));
           testing::internal::GetCapturedStderr();

@@ -47,8 +47,6 @@ struct Clique25 {
 TEST(BulkKTC, BatchTakesTheSmallestLossesSmallestIdsFirst) {
   Clique25 c({{23, {7, 8}}});
   Ids list;
-  double& score = c.w.qs.community.score;
-  score = 0;
   EXPECT_TRUE(bulk_KTC(c.w.qs, {0}, {7, 8}, list));
   // Candidates 21..24 lose 0, 0, 2, 0; the batch of 2 takes 21 and 22.
   const std::vector<int32_t>& simu = c.w.qs.work.simu_score;
@@ -62,8 +60,6 @@ TEST(BulkKTC, BatchTakesTheSmallestLossesSmallestIdsFirst) {
 TEST(BulkKTC, SmallerLossStartsTheBatchAgain) {
   Clique25 c({{21, {7, 8}}, {22, {9, 10}}});
   Ids list;
-  double& score = c.w.qs.community.score;
-  score = 0;
   EXPECT_TRUE(bulk_KTC(c.w.qs, {0}, {7, 8, 9, 10}, list));
   EXPECT_EQ(list, (Ids{23, 24}));
 }
@@ -79,15 +75,14 @@ TEST(BulkKTC, WhichVerticesAreSpared) {
       {range(0, 6), {}, {0}, false},          // no more vertices than the query: all are; the upkeep refuses
       {{0}, range(1, 6), {}, false},          // nobody left to choose
   };
+  const QueryWorld world(clique(range(0, 6)), {{1, {7}}});
   for (const Case& c : cases) {
-    QueryWorld w(clique(range(0, 6)), {{1, {7}}});
+    QueryWorld w(world);
     w.community_at(clique(range(0, 6)), c.Q, 4);
     for (int32_t v : c.stnode) w.qs.community.stnode.insert(v);
     w.qs.community.MAXDIST = 3;
     w.qs.removal.max_score = 10.0;
     Ids list;
-    double& score = w.qs.community.score;
-    score = 0;
     EXPECT_EQ(bulk_KTC(w.qs, c.Q, {9}, list), c.result);
     EXPECT_EQ(list, c.batch);
     if (c.batch.empty()) {
@@ -97,8 +92,9 @@ TEST(BulkKTC, WhichVerticesAreSpared) {
 }
 
 TEST(BulkKTC, FirstStepScoresTheEnteringCommunity) {
+  const QueryWorld world(clique(range(0, 6)), {{1, {7}}, {2, {7}}});
   for (bool spare_all : {false, true}) {
-    QueryWorld w(clique(range(0, 6)), {{1, {7}}, {2, {7}}});
+    QueryWorld w(world);
     w.community_at(clique(range(0, 6)), {0}, 4);
     if (spare_all)
       for (int32_t v = 1; v < 6; ++v) w.qs.community.stnode.insert(v);
@@ -106,7 +102,6 @@ TEST(BulkKTC, FirstStepScoresTheEnteringCommunity) {
     w.qs.removal.max_score = 0;
     Ids list;
     double& score = w.qs.community.score;
-    score = 0;
     if (spare_all) {
       // No candidate: the entering community is still scored (4 / 6) and
       // marked, and the step ends the loop.
@@ -127,8 +122,9 @@ TEST(BulkKTC, FirstStepScoresTheEnteringCommunity) {
 }
 
 TEST(KWFramework, ResetsAndHonoursTheSharedTimeBudget) {
+  const QueryWorld world(clique(range(0, 6)), {});
   for (Method m : {Method::kBulk, Method::kBasic, Method::kLocal}) {
-    QueryWorld w(clique(range(0, 6)), {});
+    QueryWorld w(world);
     w.community_at(clique(range(0, 6)), {0}, 4);
     QueryState& qs = w.qs;
     qs.community.MAXDIST = 2;
@@ -159,8 +155,9 @@ TEST(KWFramework, ResetsAndHonoursTheSharedTimeBudget) {
 }
 
 TEST(KWFramework, BasicStartLeftHalfWayIsNotRefined) {
+  const QueryWorld world(clique(range(0, 6)), {{0, {7}}, {1, {7}}});
   for (bool refused : {false, true}) {
-    QueryWorld w(clique(range(0, 6)), {{0, {7}}, {1, {7}}});
+    QueryWorld w(world);
     w.community_at(clique(range(0, 6)), {0}, 4);
     QueryState& qs = w.qs;
     qs.community.MAXDIST = 2;
@@ -168,8 +165,6 @@ TEST(KWFramework, BasicStartLeftHalfWayIsNotRefined) {
     // The settling step of the start community refused when it reached
     // query vertex 0, whose truss degree it had brought to 0.
     if (refused) qs.community.tdeg[0] = 0;
-    double& score = qs.community.score;
-    score = 0;
     KW_framework(qs, {0}, {7}, Method::kBasic);
     if (refused) {
       EXPECT_EQ(qs.removal.rm_m, 0);
@@ -189,8 +184,6 @@ TEST(BasicKTC, FirstVertexWithoutQueryKeywordGoesAlone) {
   w.community_at(clique(range(0, 9)), {0}, 4);
   w.qs.community.MAXDIST = 3;
   Ids list;
-  double& score = w.qs.community.score;
-  score = 0;
   EXPECT_TRUE(basic_KTC(w.qs, {0}, {20, 21}, list));
   EXPECT_EQ(list, (Ids{7}));
   EXPECT_FALSE(w.qs.community.hvset.contains(7));
@@ -204,8 +197,6 @@ TEST(BasicKTC, SmallestLossSmallestIdWhenEveryVertexCarriesOne) {
   w.community_at(clique(range(0, 10)), {0}, 4);
   w.qs.community.MAXDIST = 3;
   Ids list;
-  double& score = w.qs.community.score;
-  score = 0;
   EXPECT_TRUE(basic_KTC(w.qs, {0}, {30, 31}, list));
   EXPECT_EQ(list, (Ids{4}));
 
@@ -222,8 +213,6 @@ TEST(BasicKTC, EmptyCommunityEndsWithoutDeleting) {
   QueryWorld w(clique(range(0, 4)), {});
   w.community_at({}, {0}, 3);
   Ids list;
-  double& score = w.qs.community.score;
-  score = 0;
   EXPECT_FALSE(basic_KTC(w.qs, {0}, {5}, list));
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(w.qs.removal.rm_m, 0);
@@ -251,8 +240,6 @@ TEST(BulkKTC, FailedOpeningCheckEndsTheRefinement) {
   w.qs.community.MAXDIST = 1;
   w.qs.removal.max_score = 0;
   Ids list = {4};
-  double& score = w.qs.community.score;
-  score = 0;
   EXPECT_FALSE(bulk_KTC(w.qs, {0, 5}, {7}, list));
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(w.qs.removal.rm_m, 0);
@@ -300,8 +287,9 @@ TEST(LocalMaxQ, ChoosesTheFarthestVertices) {
       {graph(), {0, 6}, false, {}},             // the query vertices do not reach each other
       {strip6(), {0, 0}, false, {}},            // a repeated entry is never counted twice
   };
+  const QueryWorld world(graph(), {});
   for (const Case& c : cases) {
-    QueryWorld w(graph(), {});
+    QueryWorld w(world);
     w.community_at(c.community, c.Q, 3);
     Ids list = {99};
     EXPECT_EQ(local_maxQ(w.qs, c.Q, list), c.result);
@@ -314,8 +302,6 @@ TEST(LocalKTC, DeletesTheChoiceAndEndsWhenNothingIsChosen) {
   w.community_at(strip6(), {0}, 3);
   w.qs.community.MAXDIST = 3;
   Ids list;
-  double& score = w.qs.community.score;
-  score = 0;
   EXPECT_TRUE(local_KTC(w.qs, {0}, {1}, list));
   EXPECT_EQ(list, (Ids{5}));
   EXPECT_EQ(w.vertices(), (Ids{0, 1, 2, 3, 4}));

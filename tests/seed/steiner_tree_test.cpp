@@ -56,10 +56,11 @@ TEST(SteinerTrees, SmallQueries) {
       {"adjacent query vertices", {0, 1}, {0, 1}, {0, 1}, {{0, 1}}},
       {"query vertex inside the path", {0, 3, 2}, {0, 2, 3}, {0, 2, 3}, {{0, 2}, {2, 3}}},
   };
+  // 0-1 directly and through 2; 2-3.
+  const QueryWorld world(4, {{0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {2, 3, 2}});
   for (Builder b : kBoth)
     for (const Case& c : cases) {
-      // 0-1 directly and through 2; 2-3.
-      QueryWorld w(4, {{0, 1, 3}, {0, 2, 3}, {1, 2, 3}, {2, 3, 2}});
+      QueryWorld w(world);
       build(w, b, {1, 2, 3});  // a community left from an earlier query
       build(w, b, c.Q);
       EXPECT_EQ(w.vertices(), c.vertices) << name(b) << ": " << c.what;
@@ -81,8 +82,9 @@ TEST(SteinerTrees, ParentOfLargestPathWeight) {
       {{{0, 1, 1, 3}}, 1},  // heavier through 1
       {{}, 1},              // equal: 1 was taken from the queue first
   };
+  const QueryWorld world(7, kDiamond);
   for (const Case& c : cases) {
-    QueryWorld w(7, kDiamond);
+    QueryWorld w(world);
     w.attr(c.attr);
     Steiner_Attr_Truss_Tree(w.qs, {0, 6}, {1});
     const int other = 3 - c.via;
@@ -154,8 +156,9 @@ TEST(SteinerTrees, JoiningEdgeTiesGoToHigherTrussness) {
 TEST(SteinerTrees, DisconnectedQueryGivesForest) {
   // Components 0-1-2 and 3-4-5; 6 is isolated, 7 is a vertex no search reaches.
   const std::vector<TEdge> edges = {{0, 1, 2}, {1, 2, 2}, {3, 4, 2}, {4, 5, 2}};
+  const QueryWorld world(8, edges);
   for (Builder b : kBoth) {
-    QueryWorld w(8, edges);
+    QueryWorld w(world);
     // Pair tables left by an earlier query must not be unfolded.
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) {
@@ -179,8 +182,9 @@ TEST(SteinerTrees, MoreThanAThousandQueryVertices) {
   for (int v = 0; v + 1 < n; ++v) path.push_back({v, v + 1, 2});
   std::vector<int> Q;
   for (int v = n - 1; v >= 0; --v) Q.push_back(v);
+  const QueryWorld world(n, path);
   for (Builder b : kBoth) {
-    QueryWorld w(n, path);
+    QueryWorld w(world);
     build(w, b, Q);
     EXPECT_EQ(w.qs.community.hset.size(), static_cast<size_t>(n - 1)) << name(b);
     EXPECT_EQ(w.qs.community.hvset.size(), static_cast<size_t>(n)) << name(b);
@@ -190,10 +194,10 @@ TEST(SteinerTrees, MoreThanAThousandQueryVertices) {
 
 TEST(SteinerTrees, WorkTablesComeBackClean) {
   // A query run after others gives what it gives on a fresh state.
+  QueryWorld world(7, kDiamond);
+  world.attr({{0, 2, 1, 3}});
   for (Builder b : kBoth) {
-    QueryWorld fresh(7, kDiamond), used(7, kDiamond);
-    fresh.attr({{0, 2, 1, 3}});
-    used.attr({{0, 2, 1, 3}});
+    QueryWorld fresh(world), used(world);
     build(used, b, {1, 6, 2}, {1});
     build(used, b, {4}, {1});
     build(used, b, {0, 5}, {1});

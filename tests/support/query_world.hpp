@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,10 +16,9 @@
 #include "attributes/attr_index.hpp"
 #include "attributes/attr_truss.hpp"
 #include "attributes/keyword_store.hpp"
-#include "graph/edge_list.hpp"
 #include "graph/structure_index.hpp"
-#include "graph/truss_decomposition.hpp"
 #include "community/query_state.hpp"
+#include "indexed_graph.hpp"
 #include "test_support.hpp"
 
 namespace tk::test {
@@ -37,16 +37,10 @@ class QueryWorld {
   // index file, loader), so every list of g is in trussness order. With
   // `attr_index`, the attribute index is built from the keywords too.
   explicit QueryWorld(const Pairs& edges, const std::map<int, Ids>& kws = {}, bool attr_index = false) {
-    GraphStore raw;
-    Status st = Readin_Graph_text(edge_text(edges), "edges", raw);
-    EXPECT_TRUE(st.ok()) << st.error;
-    truss_decompostion(raw);
-    st = Index_Output(raw, dir.file("index"));
-    EXPECT_TRUE(st.ok()) << st.error;
-    load(read_text(dir.file("index")));
+    gs = indexed_graph(edge_text(edges));
     keywords(kws);
     if (attr_index) {
-      st = Construct_index(gs, ks, dir.file("attr"), at);
+      Status st = Construct_index(gs, ks, dir.file("attr"), at);
       EXPECT_TRUE(st.ok()) << st.error;
     }
     allocate_per_run(qs);
@@ -77,12 +71,19 @@ class QueryWorld {
       for (auto [u, t] : line[v]) text += std::to_string(u) + " " + std::to_string(t) + "\t";
       text += "-1\n";
     }
-    load(text);
+    Status st = Readin_index_text(text, "idx", gs);
+    EXPECT_TRUE(st.ok()) << st.error;
     keywords({});
     attr({});
     allocate_per_run(qs);
   }
-  QueryWorld(const QueryWorld&) = delete;
+
+  // The same loaded graph, keywords and attribute index with a query state
+  // of its own, as every worker of the service holds one over the stores it
+  // shares: the cases of one world load it once and each starts afresh.
+  // keywords() and attr() change the stores of every such world.
+  QueryWorld(const QueryWorld& same) : stores_(same.stores_) { allocate_per_run(qs); }
+  QueryWorld& operator=(const QueryWorld&) = delete;
 
   // Vertex keyword lists; vertices not named carry none. Per-vertex lists
   // are sorted, per-keyword lists in vertex order, as the keyword reader
@@ -199,17 +200,22 @@ class QueryWorld {
     return out;
   }
 
-  TempDir dir;
-  GraphStore gs;
-  KeywordStore ks;
-  AttrTruss at;
-  QueryState qs{gs, ks, at};
-
  private:
-  void load(const std::string& index_text) {
-    Status st = Readin_index_text(index_text, "idx", gs);
-    EXPECT_TRUE(st.ok()) << st.error;
-  }
+  // What the programs load once and every query reads.
+  struct Stores {
+    TempDir dir;
+    GraphStore gs;
+    KeywordStore ks;
+    AttrTruss at;
+  };
+  std::shared_ptr<Stores> stores_ = std::make_shared<Stores>();
+
+ public:
+  TempDir& dir = stores_->dir;
+  GraphStore& gs = stores_->gs;
+  KeywordStore& ks = stores_->ks;
+  AttrTruss& at = stores_->at;
+  QueryState qs{gs, ks, at};
 };
 
 inline Ids members(const IdSet& s) { return s.ascending(); }

@@ -65,8 +65,6 @@ TEST(GetDKTruss, LevelsAndDistancePass) {
 TEST(GetDKTruss, CommunityListedBothWays) {
   QueryWorld w(kBasic);
   w.qs.K = 4;
-  double& score = w.qs.community.score;
-  score = 0;
   Get_D_KTruss(w.qs, {0, 5}, {});
   // The bridge was met at level 2, after 3's clique edges.
   const auto& h3 = w.qs.community.h.at(3);
