@@ -4,6 +4,7 @@
 #include <map>
 
 #include "attributes/keyword_store.hpp"
+#include "community/keyword_scoring.hpp"
 
 namespace tk {
 
@@ -58,13 +59,7 @@ void kept_keyword_score(QueryState& qs, const std::vector<int32_t>& W) {
   std::map<int32_t, int32_t> counts;
   for (size_t i = 0; i < c.keys.size(); ++i) counts[c.keys[i]] = static_cast<int32_t>(c.count[i]);
   com.cur_kw = std::move(counts);
-  double score = 0;
-  for (int32_t w : W) {
-    const double x = com.cur_kw[w];
-    score += x * x;
-  }
-  // An empty community gives 0/0, which is never taken as a best score.
-  com.score = score / static_cast<double>(com.hvset.size());
+  score_from_counts(com, W);
 }
 
 void keywords_leave(QueryState& qs, const std::vector<int32_t>& list) {

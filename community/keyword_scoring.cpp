@@ -29,6 +29,10 @@ void Keyword_H(QueryState& qs, const std::vector<int32_t>& W) {
       if (it != counts.end()) ++it->second;
     }
   c.cur_kw = std::move(counts);
+  score_from_counts(c, W);
+}
+
+void score_from_counts(Community& c, const std::vector<int32_t>& W) {
   double score = 0;
   for (int32_t w : W) {
     const double x = c.cur_kw[w];

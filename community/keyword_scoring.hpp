@@ -17,6 +17,10 @@ void Compute_Node_Score(QueryState& qs, const std::vector<int32_t>& W);
 // cur_kw[w]^2 / |hvset|.
 void Keyword_H(QueryState& qs, const std::vector<int32_t>& W);
 
+// Sets the community's score from its counts cur_kw: sum over W of
+// cur_kw[w]^2 / |hvset| (0/0 for an empty community, never a best score).
+void score_from_counts(Community& c, const std::vector<int32_t>& W);
+
 // Keyword loss of v: sum over kw[v] entries k that are keys of counts of 2*counts[k]-1.
 int32_t simple_score(const QueryState& qs, const std::map<int32_t, int32_t>& counts, int32_t v);
 
