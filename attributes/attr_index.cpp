@@ -259,13 +259,11 @@ Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& 
   at = AttrTruss{};
   found = AttrIndexFound{};
   InputFile in;
-  Status st = in.open(path);
-  if (!st.ok()) return st;
   ImageKind kind;
-  st = peek_image_kind(in, kind);
+  Status st = open_input(path, in, kind);
   if (!st.ok()) return st;
   if (kind == ImageKind::kAttr) return Read_attr_image(in, gs, at, found);
-  if (kind == ImageKind::kIndex) return Status::fail(path + ": a structure index image, not an attribute index");
+  if (kind != ImageKind::kNone) return Status::fail(path + ": " + image_kind_text(kind) + ", not an attribute index");
   FileBytes text;
   st = in.take_all(text);
   if (!st.ok()) return st;

@@ -64,16 +64,23 @@ Status peek_image_kind(InputFile& in, ImageKind& kind) {
   return st;
 }
 
-Status load_text(const std::string& path, const char* what, FileBytes& text) {
-  InputFile in;
+Status open_input(const std::string& path, InputFile& in, ImageKind& kind) {
+  kind = ImageKind::kNone;
   Status st = in.open(path);
   if (!st.ok()) return st;
+  return peek_image_kind(in, kind);
+}
+
+const char* image_kind_text(ImageKind kind) {
+  return kind == ImageKind::kIndex ? "a structure index image" : "an attribute index image";
+}
+
+Status load_text(const std::string& path, const char* what, FileBytes& text) {
+  InputFile in;
   ImageKind kind;
-  st = peek_image_kind(in, kind);
+  Status st = open_input(path, in, kind);
   if (!st.ok()) return st;
-  if (kind != ImageKind::kNone)
-    return Status::fail(path + ": " + (kind == ImageKind::kIndex ? "a structure index image" : "an attribute index image") +
-                        ", not " + what);
+  if (kind != ImageKind::kNone) return Status::fail(path + ": " + image_kind_text(kind) + ", not " + what);
   return in.take_all(text);
 }
 

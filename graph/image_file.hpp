@@ -42,6 +42,10 @@ inline ImageKind image_kind(std::string_view head) {
 }
 // The kind of image that the open file `in` holds, left unread.
 Status peek_image_kind(InputFile& in, ImageKind& kind);
+// Opens the file at `path` and tells the kind of image it holds, left unread.
+Status open_input(const std::string& path, InputFile& in, ImageKind& kind);
+// "a structure index image", "an attribute index image": for messages.
+const char* image_kind_text(ImageKind kind);
 
 // The text of the file at `path` (mapped or read, see FileBytes) for a
 // reader of `what` ("an edge list"): an index image there is refused by

@@ -226,13 +226,11 @@ Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, 
   found = IndexFound{};
   gs = GraphStore{};
   InputFile in;
-  Status st = in.open(path);
-  if (!st.ok()) return st;
   ImageKind kind;
-  st = peek_image_kind(in, kind);
+  Status st = open_input(path, in, kind);
   if (!st.ok()) return st;
   if (kind == ImageKind::kIndex) return Read_index_image(in, gs, found);
-  if (kind == ImageKind::kAttr) return Status::fail(path + ": an attribute index image, not a structure index");
+  if (kind != ImageKind::kNone) return Status::fail(path + ": " + image_kind_text(kind) + ", not a structure index");
   FileBytes text;
   st = in.take_all(text);
   if (!st.ok()) return st;

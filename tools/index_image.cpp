@@ -29,10 +29,9 @@ enum class Kind { kStructure, kAttribute };
 // The number of integers on the first line with any decides the kind.
 tk::Status text_kind(const std::string& path, Kind& kind) {
   tk::InputFile in;
-  tk::Status st = in.open(path);
-  if (!st.ok()) return st;
   tk::ImageKind image;
-  if (st = tk::peek_image_kind(in, image); !st.ok()) return st;
+  tk::Status st = tk::open_input(path, in, image);
+  if (!st.ok()) return st;
   if (image != tk::ImageKind::kNone) return tk::Status::fail(path + ": already an image");
   std::string_view head;
   if (st = in.peek(4096, head); !st.ok()) return st;
