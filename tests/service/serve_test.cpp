@@ -236,6 +236,23 @@ TEST(ServeOptions, NamesAskAndAnswerBesideIds) {
   EXPECT_EQ(s.stop(SIGINT), 0);
 }
 
+TEST(ServeOptions, IndexImagesAnswerAsTheText) {
+  Example ex;
+  TempDir dir;
+  ASSERT_EQ(run_program("index_image", {ex.index, dir.file("idx.img")}).status, 0);
+  ASSERT_EQ(run_program("index_image", {ex.attr, dir.file("attr.img")}).status, 0);
+  Served s({dir.file("idx.img"), ex.keywords, dir.file("attr.img")});
+  ASSERT_GT(s.port(), 0) << s.err();
+  auto cli = s.client();
+  for (const Example::Batch& b : ex.batches) {
+    SCOPED_TRACE(b.method);
+    auto res = cli.Post("/api/query", query_body(ex.Q.back(), ex.W.back(), b.method), "application/json");
+    ASSERT_TRUE(res && res->status == 200);
+    EXPECT_EQ(json::parse(res->body)["vertices"].get<std::vector<int32_t>>(), b.community.back());
+  }
+  EXPECT_EQ(s.stop(SIGTERM), 0);
+}
+
 TEST(ServeOptions, AFailedSeedIsAnEmptyCommunityWithAWarning) {
   // Vertex 5 has no edge: no method can seed a community from it alone.
   TempDir dir;
