@@ -1,3 +1,4 @@
+#include "community/keyword_scoring.hpp"
 #include "seed/steiner_trees.hpp"
 #include "seed/tree_expansion.hpp"
 #include "query_world.hpp"
@@ -5,9 +6,17 @@
 namespace tk::test {
 namespace {
 
+// Each listed vertex carries query keywords 1..count, so that the keyword
+// count an expansion ranks it by is that count, as the answering sets it.
 void set_node_attr(QueryWorld& w, const std::vector<std::pair<int, int>>& counts) {
-  std::fill(w.qs.work.node_attr_num.begin(), w.qs.work.node_attr_num.end(), 0);
-  for (auto [v, c] : counts) w.qs.work.node_attr_num[v] = c;
+  std::map<int, Ids> kws;
+  int top = 0;
+  for (auto [v, c] : counts) {
+    kws[v] = range(1, c + 1);
+    top = std::max(top, c);
+  }
+  w.keywords(kws);
+  Compute_Node_Score(w.qs, range(1, top + 1));
 }
 
 TEST(ExpandAttrTree, ThresholdLowering) {
@@ -71,9 +80,10 @@ TEST(ExpandAttrTree, ExpansionOrder) {
       {"no keyword: admitted, never expanded", 3, {{1, 1}, {2, 0}, {3, 9}, {4, 1}, {5, 1}}, {0, 1, 3, 5},
        {0, 1, 2, 3, 5, 6}},
   };
+  const QueryWorld world(7, {{0, 1, 3}, {0, 2, 3}, {1, 3, 3}, {2, 4, 3}, {3, 5, 3}, {0, 6, 3}, {1, 6, 3}, {2, 6, 3},
+                             {3, 6, 3}, {4, 6, 3}, {5, 6, 3}});
   for (const Case& c : cases) {
-    QueryWorld w(7, {{0, 1, 3}, {0, 2, 3}, {1, 3, 3}, {2, 4, 3}, {3, 5, 3}, {0, 6, 3}, {1, 6, 3}, {2, 6, 3},
-                    {3, 6, 3}, {4, 6, 3}, {5, 6, 3}});
+    QueryWorld w(world);
     set_node_attr(w, c.counts);
     w.community({}, {0}, {0});
     EXPECT_TRUE(Expand_Attr_Tree(w.qs, {0}, c.L));

@@ -65,23 +65,25 @@ TEST(DmaxBFS, BoundsAndFarSet) {
   };
   DistanceWorld w;
   w.query({0, 2, 4});
+  IdSet far;  // the caller's set: the search only adds to it
+  far.resize_universe(static_cast<size_t>(w.gs.n) + 1);
   for (const Case& c : cases) {
-    w.qs.work.far.clear();
-    EXPECT_EQ(D_maxBFS(w.qs, c.u, w.qs.work.far, c.bound), c.count) << c.u << " " << c.bound;
-    EXPECT_EQ(members(w.qs.work.far), c.far) << c.u << " " << c.bound;
+    far.clear();
+    EXPECT_EQ(D_maxBFS(w.qs, c.u, far, c.bound), c.count) << c.u << " " << c.bound;
+    EXPECT_EQ(members(far), c.far) << c.u << " " << c.bound;
   }
 
   // The far set is only added to: several sources give the union.
-  w.qs.work.far.clear();
-  D_maxBFS(w.qs, 0, w.qs.work.far, 2);
-  D_maxBFS(w.qs, 3, w.qs.work.far, 1);
-  EXPECT_EQ(members(w.qs.work.far), (std::vector<int>{0, 1, 3, 4, 5}));
+  far.clear();
+  D_maxBFS(w.qs, 0, far, 2);
+  D_maxBFS(w.qs, 3, far, 1);
+  EXPECT_EQ(members(far), (std::vector<int>{0, 1, 3, 4, 5}));
 
   // A stale h entry is not crossed.
   w.qs.community.hset.erase(w.e(1, 2));
-  w.qs.work.far.clear();
-  EXPECT_EQ(D_maxBFS(w.qs, 0, w.qs.work.far, 5), 1);
-  EXPECT_EQ(members(w.qs.work.far), (std::vector<int>{2, 3, 4, 5}));
+  far.clear();
+  EXPECT_EQ(D_maxBFS(w.qs, 0, far, 5), 1);
+  EXPECT_EQ(members(far), (std::vector<int>{2, 3, 4, 5}));
 }
 
 }  // namespace
