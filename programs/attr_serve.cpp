@@ -1,5 +1,7 @@
 // attr_serve INDEX KEYWORDS ATTR_INDEX [options]: loads the indexes once and
 // answers queries over HTTP, with a page to ask them from a browser.
+#include <cstdio>
+
 #include "graph/cli.hpp"
 #include "service/http_service.hpp"
 #include "service/serve_loading.hpp"
@@ -28,5 +30,8 @@ int main(int argc, char** argv) {
   const tk::ServeOptions opt = tk::serve_options(args);
   tk::ServeData data;
   tk::step(args, "loading", [&] { return tk::load_serve_data(opt, data); });
-  return tk::serve(data, opt, kInfo);
+  return tk::serve(data, opt, kInfo, [](const std::string& address) {
+    std::printf("listening on %s\n", address.c_str());
+    std::fflush(stdout);
+  });
 }

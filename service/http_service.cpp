@@ -180,7 +180,8 @@ void routes(httplib::Server& svr, Service& s) {
 
 }  // namespace
 
-int serve(ServeData& data, const ServeOptions& opt, const ProgramInfo& info) {
+int serve(ServeData& data, const ServeOptions& opt, const ProgramInfo& info,
+          const std::function<void(const std::string& address)>& ready) {
   // The signals are taken by one thread that waits for them, so every other
   // thread, made after this, runs undisturbed and no handler touches state.
   sigset_t stop_signals;
@@ -230,8 +231,7 @@ int serve(ServeData& data, const ServeOptions& opt, const ProgramInfo& info) {
     while (!svr.is_running() && !finished.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!finished.load()) svr.stop();
   });
-  std::printf("listening on %s\n", address_text(opt.host, port).c_str());
-  std::fflush(stdout);
+  ready(address_text(opt.host, port));
   const bool clean = svr.listen_after_bind();
   finished.store(true);
   // Wakes the waiting thread when the server ended without a signal.
