@@ -1,5 +1,7 @@
 // A set of ids from a fixed universe: constant-time membership, insertion
-// and erasure through a flag per id, and ascending walks over the members.
+// and erasure through a flag bit per id (eight times denser than a byte, so
+// that the flags of a large community stay in cache), and ascending walks
+// over the members.
 // Work is proportional to the members, never to the universe, so a set can
 // be reused from query to query on a graph of any size.
 #pragma once
@@ -13,18 +15,19 @@ namespace tk {
 class IdSet {
  public:
   IdSet() = default;
-  explicit IdSet(size_t universe) : flag_(universe, 0) {}
+  explicit IdSet(size_t universe) : flag_((universe + 63) / 64, 0), universe_(universe) {}
   void resize_universe(size_t universe) {
     clear();
-    flag_.assign(universe, 0);
+    flag_.assign((universe + 63) / 64, 0);
+    universe_ = universe;
   }
-  size_t universe() const { return flag_.size(); }
+  size_t universe() const { return universe_; }
 
-  bool contains(int64_t x) const { return x >= 0 && static_cast<size_t>(x) < flag_.size() && flag_[x]; }
+  bool contains(int64_t x) const { return x >= 0 && static_cast<size_t>(x) < universe_ && has(x); }
   // Returns true when x was not a member.
   bool insert(int32_t x) {
-    if (flag_[x]) return false;
-    flag_[x] = 1;
+    if (has(x)) return false;
+    flag_[static_cast<size_t>(x) >> 6] |= bit(x);
     ++count_;
     members_.push_back(x);
     sorted_ = sorted_ && (members_.size() < 2 || members_[members_.size() - 2] < x);
@@ -33,7 +36,7 @@ class IdSet {
   // Returns true when x was a member.
   bool erase(int32_t x) {
     if (!contains(x)) return false;
-    flag_[x] = 0;
+    flag_[static_cast<size_t>(x) >> 6] &= ~bit(x);
     --count_;
     stale_ = true;
     return true;
@@ -41,7 +44,7 @@ class IdSet {
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   void clear() {
-    for (int32_t x : members_) flag_[x] = 0;
+    for (int32_t x : members_) flag_[static_cast<size_t>(x) >> 6] = 0;
     members_.clear();
     count_ = 0;
     sorted_ = true;
@@ -54,7 +57,7 @@ class IdSet {
     if (stale_ || !sorted_) {
       auto& m = members_;
       if (stale_) {
-        m.erase(std::remove_if(m.begin(), m.end(), [&](int32_t x) { return !flag_[x]; }), m.end());
+        m.erase(std::remove_if(m.begin(), m.end(), [&](int32_t x) { return !has(x); }), m.end());
       }
       if (!sorted_ || stale_) {
         std::sort(m.begin(), m.end());
@@ -67,7 +70,11 @@ class IdSet {
   }
 
  private:
-  std::vector<uint8_t> flag_;
+  static uint64_t bit(int64_t x) { return uint64_t{1} << (x & 63); }
+  bool has(int64_t x) const { return (flag_[static_cast<size_t>(x) >> 6] >> (x & 63)) & 1; }
+
+  std::vector<uint64_t> flag_;
+  size_t universe_ = 0;
   mutable std::vector<int32_t> members_;  // may hold erased ids until the next walk
   size_t count_ = 0;
   mutable bool sorted_ = true;
