@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "graph/cli.hpp"
@@ -344,21 +345,33 @@ void put_ids(tk::OutFile& f, const std::vector<int32_t>& v) {
   }
 }
 
-tk::Status write_edges(const Planted& p, const std::string& path) {
-  tk::OutFile f;
-  if (auto st = f.open(path); !st.ok()) return st;
+// The five files of a run, opened before the work and committed together,
+// so that a failed run leaves an older set in the folder as it was.
+struct Outputs {
+  tk::OutFile edges, keywords, communities, queries, truth;
+};
+
+tk::Status open_outputs(const std::string& dir, Outputs& o) {
+  const std::pair<tk::OutFile*, const char*> files[] = {{&o.edges, "edges.txt"},
+                                                        {&o.keywords, "keywords.txt"},
+                                                        {&o.communities, "communities.txt"},
+                                                        {&o.queries, "queries.txt"},
+                                                        {&o.truth, "queries.truth"}};
+  for (auto [f, name] : files)
+    if (auto st = f->open(dir + "/" + name); !st.ok()) return st;
+  return {};
+}
+
+void write_edges(const Planted& p, tk::OutFile& f) {
   for (auto [a, b] : p.edges) {
     f.put_int(a);
     f.put(' ');
     f.put_int(b);
     f.put('\n');
   }
-  return f.commit();
 }
 
-tk::Status write_keywords(const Planted& p, const std::string& path) {
-  tk::OutFile f;
-  if (auto st = f.open(path); !st.ok()) return st;
+void write_keywords(const Planted& p, tk::OutFile& f) {
   f.put_int(p.n);
   f.put('\n');
   for (int32_t v = 0; v < p.n; ++v) {
@@ -369,24 +382,17 @@ tk::Status write_keywords(const Planted& p, const std::string& path) {
     put_ids(f, p.keywords[v]);
     f.put('\n');
   }
-  return f.commit();
 }
 
-tk::Status write_communities(const Planted& p, const std::string& path) {
-  tk::OutFile f;
-  if (auto st = f.open(path); !st.ok()) return st;
+void write_communities(const Planted& p, tk::OutFile& f) {
   for (const auto& mem : p.members) {
     put_ids(f, mem);
     f.put('\n');
   }
-  return f.commit();
 }
 
 // The queries and, line by line, the community each was drawn from.
-tk::Status write_queries(const Planted& p, int64_t queries, const std::string& dir, Rng& rng) {
-  tk::OutFile f, truth;
-  if (auto st = f.open(dir + "/queries.txt"); !st.ok()) return st;
-  if (auto st = truth.open(dir + "/queries.truth"); !st.ok()) return st;
+void write_queries(const Planted& p, int64_t queries, tk::OutFile& f, tk::OutFile& truth, Rng& rng) {
   f.put_int(queries);
   f.put('\n');
   for (int64_t i = 0; i < queries; ++i) {
@@ -404,8 +410,6 @@ tk::Status write_queries(const Planted& p, int64_t queries, const std::string& d
     truth.put_int(c);
     truth.put('\n');
   }
-  if (auto st = f.commit(); !st.ok()) return st;
-  return truth.commit();
 }
 
 // Made before the work, so that an unusable folder fails at once.
@@ -416,11 +420,12 @@ tk::Status make_folder(const std::string& dir) {
   return {};
 }
 
-tk::Status write_all(const Planted& p, int64_t queries, const std::string& dir, Rng& rng) {
-  if (auto st = write_edges(p, dir + "/edges.txt"); !st.ok()) return st;
-  if (auto st = write_keywords(p, dir + "/keywords.txt"); !st.ok()) return st;
-  if (auto st = write_communities(p, dir + "/communities.txt"); !st.ok()) return st;
-  return write_queries(p, queries, dir, rng);
+tk::Status write_all(const Planted& p, int64_t queries, Outputs& o, Rng& rng) {
+  write_edges(p, o.edges);
+  write_keywords(p, o.keywords);
+  write_communities(p, o.communities);
+  write_queries(p, queries, o.queries, o.truth, rng);
+  return tk::commit_together({&o.edges, &o.keywords, &o.communities, &o.queries, &o.truth});
 }
 
 void report(const Planted& p, const Params& o) {
@@ -436,12 +441,14 @@ int main(int argc, char** argv) {
   const tk::Args args = tk::parse_command_line(kInfo, argc, argv);
   const Params o = params(args);
   tk::check(kInfo, make_folder(o.out));
+  Outputs files;
+  tk::check(kInfo, open_outputs(o.out, files));
   Rng rng{o.seed};
   Planted p;
   p.n = static_cast<int32_t>(o.vertices);
   build_graph(p, o.edges, o.mixing, rng);
   assign_keywords(p, rng);
-  tk::check(kInfo, write_all(p, o.queries, o.out, rng));
+  tk::check(kInfo, write_all(p, o.queries, files, rng));
   report(p, o);
   return 0;
 }

@@ -238,6 +238,15 @@ TEST(OutputTargets, AFailedOutputLeavesTheOlderOthers) {
     EXPECT_EQ(read_text(dir.file("older")), "older output\n");
     EXPECT_EQ(files_besides(dir.path, {"idx", "attr", "older"}), std::vector<std::string>{});
   }
+  // The planted benchmark's five files: the last one fails, the first stays.
+  ::mkdir(dir.file("planted").c_str(), 0755);
+  write_text(dir.file("planted/edges.txt"), "older output\n");
+  std::filesystem::create_symlink("/dev/full", dir.file("planted/queries.truth"));
+  RunResult r = run_program("gen_planted", {"--out", dir.file("planted"), "--vertices", "60", "--queries", "3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("queries.truth: cannot write"), std::string::npos) << r.err;
+  EXPECT_EQ(read_text(dir.file("planted/edges.txt")), "older output\n");
+  EXPECT_EQ(files_besides(dir.file("planted"), {"edges.txt", "queries.truth"}), std::vector<std::string>{});
 }
 
 // "-" reads standard input and writes standard output.
