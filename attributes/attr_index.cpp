@@ -325,6 +325,10 @@ bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, 
   found.largest_keyword = hdr;
   std::vector<int32_t> eid;  // per item in file order; -1 for a pair that is no edge
   std::vector<keyword_truss> kt;
+  // An item takes four bytes at least, and about eight in a large file: a
+  // guess that saves most of the regrowth without promising the worst case.
+  eid.reserve(text.size() / 8);
+  kt.reserve(text.size() / 8);
   constexpr size_t kBatch = 4096;
   std::vector<edge_pair> pairs;
   pairs.reserve(kBatch);

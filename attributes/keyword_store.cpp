@@ -8,6 +8,30 @@ namespace tk {
 
 namespace {
 constexpr const char* kRecordRule = ": a record \"v c k1 .. kc\" is one line";
+
+// The writer's layout: "R" alone on the first line, then R lines
+// "v c k1 .. kc" with single spaces, to the last byte; false at the first
+// byte that is not so (or at anything the plain way refuses), and the plain
+// way then reads the file.
+bool records_fast(std::string_view text, const GraphStore& gs, int32_t limit, std::vector<endpoint>& rec,
+                  int32_t& kwn) {
+  LayoutScan sc(text, 0);
+  int32_t R;
+  if (!sc.uint_then('\n', R)) return false;
+  for (int32_t r = 0; r < R; ++r) {
+    int32_t v, c, x;
+    char sep;
+    if (!sc.uint_then(' ', v) || v >= gs.n || !sc.uint_sep(c, sep)) return false;
+    if (c == 0 ? sep != '\n' : sep != ' ') return false;
+    for (int32_t j = 0; j < c; ++j) {
+      if (!sc.uint_then(j + 1 == c ? '\n' : ' ', x) || x > limit) return false;
+      rec.push_back(endpoint{v, x});
+      if (x > kwn) kwn = x;
+    }
+  }
+  return sc.done() && rec.size() <= UINT32_MAX;
+}
+
 }  // namespace
 
 Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks,
@@ -40,7 +64,9 @@ Status Readin_keyword_text(std::string_view text, const std::string& name, const
   // built from them by counting sort, so no list ever grows in place.
   std::vector<endpoint> rec;
   rec.reserve(text.size() / 4);
-  {
+  if (!records_fast(text, gs, limit, rec, ks.kwn)) {
+    rec.clear();
+    ks.kwn = KeywordStore{}.kwn;
     IntReader rd(text, name);
     rd.set_comments(true);
     Status st;

@@ -1,5 +1,5 @@
 // load_speed EDGELIST INDEX KEYWORDS ATTR_INDEX QUERIES: the speed of each
-// reader. Loads every file as the programs do, the fastest of three runs
+// reader. Loads every file as the programs do, the fastest of five runs
 // each, and prints key=value lines: the file's size, the seconds and the
 // megabytes (10^6 bytes) per second of each load. INDEX and ATTR_INDEX may
 // be images; a size is that of the file as given (compressed, when it is).
@@ -22,7 +22,7 @@ static const tk::ProgramInfo kInfo{"load_speed", "EDGELIST INDEX KEYWORDS ATTR_I
 
 static void timed(const char* name, const std::string& path, const std::function<tk::Status()>& f) {
   double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 5; ++run) {
     auto w0 = std::chrono::steady_clock::now();
     tk::check(kInfo, f());
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count());

@@ -11,11 +11,42 @@ namespace tk {
 
 namespace {
 
+// The common layout: lines "a b" (one blank between, nothing after) and
+// comment lines starting with '#' or '%'; false at the first byte that is
+// not so, and the plain way then reads the file.
+bool parse_pairs_fast(std::string_view text, std::vector<edge_pair>& pairs, int64_t& maxid, size_t& maxid_line) {
+  LayoutScan sc(text, 0);
+  int32_t top = -1;
+  size_t line = 0, top_line = 0;
+  while (!sc.done()) {
+    ++line;
+    if (sc.next_is('#') || sc.next_is('%')) {
+      sc.skip_line();
+      continue;
+    }
+    int32_t a, b;
+    if (!sc.uint_then_blank(a) || !sc.uint_then('\n', b)) return false;
+    if (std::max(a, b) > top) {
+      top = std::max(a, b);
+      top_line = line;
+    }
+    if (a == b) continue;
+    if (b < a) std::swap(a, b);
+    pairs.push_back(edge_pair{a, b});
+  }
+  if (pairs.size() > static_cast<size_t>(INT32_MAX)) return false;
+  maxid = top;
+  maxid_line = top_line;
+  return true;
+}
+
 // Every pair that is not a self-loop, as (smaller, larger), in file order;
 // `maxid_line` is the first line that holds the largest id.
 Status parse_pairs(std::string_view text, const std::string& name, std::vector<edge_pair>& pairs, int64_t& maxid,
                    size_t& maxid_line) {
   pairs.reserve(text.size() / 12 + 16);
+  if (parse_pairs_fast(text, pairs, maxid, maxid_line)) return {};
+  pairs.clear();
   IntReader rd(text, name);
   rd.set_comments(true);
   maxid = -1;
@@ -67,7 +98,9 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
   }
   for (int32_t v = 0; v < gs.n; ++v) {
     auto first = grp.begin() + goff[v], last = grp.begin() + goff[v + 1];
-    std::sort(first, last, [](const endpoint& x, const endpoint& y) { return x.u != y.u ? x.u < y.u : x.eid < y.eid; });
+    auto by_end = [](const endpoint& x, const endpoint& y) { return x.u != y.u ? x.u < y.u : x.eid < y.eid; };
+    // Lists are often sorted already.
+    if (!std::is_sorted(first, last, by_end)) std::sort(first, last, by_end);
     for (auto it = first; it != last; ++it)
       if (it == first || (it - 1)->u != it->u) eid_of[it->eid] = 1;
   }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -134,6 +135,7 @@ class IntReader {
   // follows, whose line line() then gives.
   bool more();
   bool at_end() const { return pos_ >= text_.size(); }
+  size_t left() const { return text_.size() - pos_; }  // bytes not yet read
 
   void set_comments(bool on) { comments_ = on; }
   size_t line() const { return line_; }
@@ -215,6 +217,35 @@ class LayoutScan {
     v = static_cast<int32_t>(x);
     p_ = p + 1;
     return true;
+  }
+  // uint_then() with either ' ' or '\t' as the separator.
+  bool uint_then_blank(int32_t& v) {
+    const char* p = p_;
+    const char* lim = e_ - p > 9 ? p + 9 : e_;
+    uint32_t x = 0;
+    while (p < lim && static_cast<unsigned>(*p - '0') < 10) x = x * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == p_ || p == e_ || (*p != ' ' && *p != '\t')) return false;
+    v = static_cast<int32_t>(x);
+    p_ = p + 1;
+    return true;
+  }
+  // A decimal of one to nine digits and the byte after it (in `sep`), both
+  // passed.
+  bool uint_sep(int32_t& v, char& sep) {
+    const char* p = p_;
+    const char* lim = e_ - p > 9 ? p + 9 : e_;
+    uint32_t x = 0;
+    while (p < lim && static_cast<unsigned>(*p - '0') < 10) x = x * 10 + static_cast<unsigned>(*p++ - '0');
+    if (p == p_ || p == e_) return false;
+    v = static_cast<int32_t>(x);
+    sep = *p;
+    p_ = p + 1;
+    return true;
+  }
+  // Passes the rest of the line and its break (or the rest of the text).
+  void skip_line() {
+    const void* nl = std::memchr(p_, '\n', static_cast<size_t>(e_ - p_));
+    p_ = nl ? static_cast<const char*>(nl) + 1 : e_;
   }
   // uint_then() with an optional leading '-'.
   bool int_then(char sep, int32_t& v) {

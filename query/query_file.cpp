@@ -1,5 +1,6 @@
 #include "query/query_file.hpp"
 
+#include <algorithm>
 #include <climits>
 
 #include "graph/image_file.hpp"
@@ -21,14 +22,15 @@ enum class Got { kQuery, kNoMore, kRefused };
 
 // Reads query number i: "qn kwn", then qn vertex ids and kwn keyword ids.
 Got read_one(IntReader& rd, int64_t i, std::vector<int32_t>& vertices, std::vector<int32_t>& keywords, Status& st) {
-  const std::string query = "query " + std::to_string(i) + ": ";
+  // Built only for a message: a query costs no string otherwise.
+  auto query = [i] { return "query " + std::to_string(i) + ": "; };
   auto ends = [&](const std::string& what) {
-    st = Status::fail(rd.name() + ":" + std::to_string(rd.line()) + ": " + query + "file ends where " + what +
+    st = Status::fail(rd.name() + ":" + std::to_string(rd.line()) + ": " + query() + "file ends where " + what +
                       " was expected");
     return Got::kRefused;
   };
   auto bad = [&](const std::string& what) {
-    st = Status::fail(rd.where() + query + what + " expected, found '" + rd.bad_token() + "'");
+    st = Status::fail(rd.where() + query() + what + " expected, found '" + rd.bad_token() + "'");
     return Got::kRefused;
   };
   static const char* kCountName[2] = {"number of query vertices", "number of query keywords"};
@@ -40,12 +42,15 @@ Got read_one(IntReader& rd, int64_t i, std::vector<int32_t>& vertices, std::vect
     if (r == IntReader::kEnd) return ends(kCountName[c]);
     if (r == IntReader::kBad) return bad(kCountName[c]);
     if (count[c] < 0) {
-      st = Status::fail(rd.where() + query + kCountName[c] + " " + std::to_string(count[c]) + " is negative");
+      st = Status::fail(rd.where() + query() + kCountName[c] + " " + std::to_string(count[c]) + " is negative");
       return Got::kRefused;
     }
   }
   std::vector<int32_t>* out[2] = {&vertices, &keywords};
   for (int c = 0; c < 2; ++c) {
+    // Each id takes two bytes at least: a count beyond what is left of the
+    // file is not reserved for.
+    out[c]->reserve(static_cast<size_t>(std::min<int64_t>(count[c], static_cast<int64_t>(rd.left() / 2 + 1))));
     for (int64_t j = 0; j < count[c]; ++j) {
       int64_t v;
       IntReader::Result r = rd.next(v);
@@ -79,6 +84,10 @@ Status Readin_query_text(std::string_view text, const std::string& name, std::ve
   // Everything is read before anything is appended: a refused file leaves Q
   // and W as they were.
   std::vector<std::vector<int32_t>> q_read, w_read;
+  // Each query takes eight bytes at least ("1 1" and two ids, with breaks).
+  const size_t expected = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(N, 0), text.size() / 8 + 1));
+  q_read.reserve(expected);
+  w_read.reserve(expected);
   for (int64_t i = 1; i <= N; ++i) {
     std::vector<int32_t> vertices, keywords;
     Status st;
@@ -95,6 +104,8 @@ Status Readin_query_text(std::string_view text, const std::string& name, std::ve
   }
   if (rd.more())
     return Status::fail(name + ":" + std::to_string(rd.line()) + ": more queries than N = " + std::to_string(N));
+  Q.reserve(Q.size() + q_read.size());
+  W.reserve(W.size() + w_read.size());
   for (size_t i = 0; i < q_read.size(); ++i) {
     Q.push_back(std::move(q_read[i]));
     W.push_back(std::move(w_read[i]));

@@ -84,5 +84,54 @@ TEST(AttrFastReader, AsThePlainReader) {
   }
 }
 
+std::string store_text(const KeywordStore& ks) {
+  auto raw = [](const auto& v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(v[0]));
+  };
+  return std::to_string(ks.kwn) + "|" + raw(ks.kw_off) + "|" + raw(ks.kw) + "|" + raw(ks.kwnode_off) + "|" +
+         raw(ks.kwnode);
+}
+
+// A blank before every line break keeps what the keyword file says but
+// takes it off the fast way, so the plain way reads it.
+TEST(KeywordFastReader, AsThePlainReader) {
+  const GraphStore gs = test::indexed_graph(test::edge_text(test::random_graph(40, 0.2, 5)));
+  std::string written = "40\n";
+  for (int v = 0; v < 40; ++v) {
+    const int c = v % 4;
+    written += std::to_string(v) + " " + std::to_string(c);
+    for (int j = 0; j < c; ++j) written += " " + std::to_string((v * 7 + j * 11) % 23);
+    written += "\n";
+  }
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"as written", written},
+      {"a vertex twice, repeated keywords", "3\n1 2 5 5\n1 1 0\n2 0\n"},
+      {"a keyword at the limit", "1\n0 1 1000\n"},
+      {"a keyword beyond the limit", "1\n0 1 1001\n"},
+      {"a vertex beyond the graph", "1\n40 1 3\n"},
+      {"more records than R", "1\n0 1 3\n1 1 3\n"},
+      {"fewer records than R", "3\n0 1 3\n1 1 3\n"},
+      {"a count too large", "1\n0 3 1 2\n"},
+      {"a count too small", "1\n0 1 1 2\n"},
+      {"comments", "# keywords\n2\n0 1 3\n% more\n1 1 4\n"},
+      {"tabs", "1\n0\t2\t3\t4\n"},
+      {"a letter", "1\n0 1 x\n"},
+      {"no last line break", "1\n0 1 3"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    KeywordStore fast, plain;
+    KeywordsFound fast_found, plain_found;
+    const Status a = Readin_keyword_text(c.text, "kw", gs, 1000, fast, fast_found);
+    const Status b = Readin_keyword_text(test::replaced(c.text, "\n", " \n", true), "kw", gs, 1000, plain, plain_found);
+    EXPECT_EQ(a.error, b.error) << c.what;
+    EXPECT_EQ(fast_found.out_of_bound, plain_found.out_of_bound) << c.what;
+    if (a.ok() && b.ok()) EXPECT_TRUE(store_text(fast) == store_text(plain)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tk

@@ -1,7 +1,7 @@
-// The structure index reader's fast way, taken for the writer's own layout,
-// against the plain reader it falls back to for everything else: on the
-// writer's files and on a table of edits to them (other layouts, odd edge
-// orders, damage), the same store, the same findings and the same message.
+// The readers' fast ways, taken for the common layout, against the plain
+// readers they fall back to for everything else: on written files and on a
+// table of edits to them (other layouts, odd edge orders, damage), the same
+// store, the same findings and the same message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +91,43 @@ TEST(FastReaders, StructureIndexAsThePlainReader) {
     };
     for (const auto& c : cases) expect_same_index(c.text, c.what);
   }
+}
+
+// A blank before every line break keeps what the edge list says but takes
+// it off the fast way, so the plain way reads it.
+void expect_same_edges(const std::string& text, const std::string& what) {
+  GraphStore fast, plain;
+  const Status a = Readin_Graph_text(text, "edges", fast);
+  const Status b = Readin_Graph_text(replaced(text, "\n", " \n", true), "edges", plain);
+  EXPECT_EQ(a.error, b.error) << what;
+  if (a.ok() && b.ok()) EXPECT_TRUE(store_bytes(fast) == store_bytes(plain)) << what;
+}
+
+TEST(FastReaders, EdgeListAsThePlainReader) {
+  const std::string example = read_text(std::string(TK_SOURCE_DIR) + "/examples/edges.txt");
+  const std::string random = edge_text(random_graph(80, 0.12, 4));
+  const std::vector<std::string> random_lines = lines_of(random);
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"the example", example},
+      {"a random graph", random},
+      {"lines reversed", joined(std::vector<std::string>(random_lines.rbegin(), random_lines.rend()))},
+      {"comments", "# a graph\n% and more\n" + random + "# the end\n"},
+      {"tabs", replaced(random, " ", "\t", true)},
+      {"self-loops and repeats", "3 3\n1 2\n2 1\n1 2\n0 9\n9 0\n"},
+      {"the largest id twice", "0 7\n7 1\n2 3\n"},
+      {"no last line break", "0 1\n1 2"},
+      {"a letter", "0 1\n1 x\n"},
+      {"a third column", "0 1 5\n"},
+      {"one column", "0 1\n2\n"},
+      {"a negative id", "0 -1\n"},
+      {"a long number", "0 0000000001\n1 2\n"},
+      {"CRLF", "0 1\r\n1 2\r\n"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) expect_same_edges(c.text, c.what);
 }
 
 }  // namespace
