@@ -120,7 +120,8 @@ struct QueryState {
   // The keyword counts and classes, kept while a query's community shrinks.
   KeywordCounts keyword_counts;
 
-  // Seconds charged to the time budget, over the whole run.
+  // Seconds charged to the time budget, over the whole run (answering on
+  // several threads, over one query).
   double check_sum = 0;
 
   StageTimes* stage_times = nullptr;

@@ -57,6 +57,12 @@ inline constexpr Option kThreadsOption{.kind = Option::kInt,
                                        .help = "worker threads (default: every hardware thread)",
                                        .lo = 1,
                                        .hi = 4096};
+// The same entry in a program's own words for --help.
+constexpr Option threads_option(const char* help) {
+  Option o = kThreadsOption;
+  o.help = help;
+  return o;
+}
 
 // A parsed command line: the positional arguments in order and the value of
 // every option of the table, given or default.

@@ -527,6 +527,13 @@ void OutFile::put_int(int64_t v) {
 
 void OutFile::put_fixed(double v, int precision) { put(format_fixed(v, precision)); }
 
+void TextBuffer::put_int(int64_t v) {
+  char b[24];
+  text.append(b, static_cast<size_t>(std::to_chars(b, b + sizeof b, v).ptr - b));
+}
+
+void TextBuffer::put_fixed(double v, int precision) { text.append(format_fixed(v, precision)); }
+
 Status OutFile::failure(const char* what, int err) {
   discard();
   return Status::fail((to_stdout_ ? std::string("standard output") : path_) + ": " + what + ": " +

@@ -326,6 +326,16 @@ class OutFile {
   int errno_ = 0;
 };
 
+// Text made in memory with the writers of OutFile, for an output that one
+// thread puts together and another writes into its file.
+struct TextBuffer {
+  std::string text;
+  void put(char c) { text.push_back(c); }
+  void put(std::string_view s) { text.append(s); }
+  void put_int(int64_t v);
+  void put_fixed(double v, int precision);  // as OutFile's
+};
+
 // Commits the outputs of one run together: every one is finished first, and
 // only when all are complete are they renamed into place, so a run that
 // fails on any of them (a full disk) leaves every older output as it was.

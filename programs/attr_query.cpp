@@ -18,6 +18,7 @@
 static const tk::Option kOptions[] = {
     tk::kMaxMemoryOption,
     tk::kQuietOption,
+    tk::kThreadsOption,
     {.kind = tk::Option::kText,
      .name = "json",
      .value = "FILE",
@@ -71,8 +72,13 @@ static const tk::ProgramInfo kInfo{
     "Other warnings on standard error (and in the JSON) explain an answer that may surprise:\n"
     "a query keyword that no vertex carries, a repeated query vertex, an answer that is the\n"
     "refinement's start community, with the constraint it breaks.\n"
-    "Prints the processor time of the answering. Exit status 0 on success, 1 on unreadable or\n"
-    "malformed input, 2 on a wrong command line.\n",
+    "Queries are answered side by side on --threads threads (1: the plain sequential run), each\n"
+    "on working tables of its own, and written in query order: the outputs are the same at any\n"
+    "count but for the seconds, each query's own processor time. The bulk and basic refinements\n"
+    "stop once the time budget of 180000 processor seconds is spent: over the whole run on one\n"
+    "thread, per query on more.\n"
+    "Prints the processor time of the answering (of every thread). Exit status 0 on success,\n"
+    "1 on unreadable or malformed input, 2 on a wrong command line.\n",
     7, kOptions};
 
 static constexpr int32_t kKeywordLimit = tk::kQueryKeywordLimit;
@@ -150,7 +156,7 @@ static void open_json(const tk::Args& args, tk::Method method, JsonOutput& out) 
              [&] { return tk::Read_names(args.text("keyword-names"), out.keyword_names); });
     names.keywords = &out.keyword_names;
   }
-  out.observe = tk::json_lines(out.file, method, names);
+  out.observe = tk::json_lines(method, names);
 }
 
 int main(int argc, char** argv) {
@@ -190,7 +196,7 @@ int main(int argc, char** argv) {
       progress.item_done();
     };
     tk::check(kInfo, tk::Keyword_Answer(qs, Q, W, method, stats, community, observe,
-                                        json.observe ? &json.file : nullptr));
+                                        json.observe ? &json.file : nullptr, tk::thread_count(args)));
   }
   std::printf("\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;

@@ -57,13 +57,13 @@ json answer_json(const CommunityAnswer& a, const std::vector<int32_t>& Q, const 
 
 std::string json_text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-AnswerObserver json_lines(OutFile& out, Method method, const AnswerNames& names) {
-  return [&out, method, names](const QueryState& qs, const AnsweredQuery& q) {
+AnswerObserver json_lines(Method method, const AnswerNames& names) {
+  return [method, names](const QueryState& qs, const AnsweredQuery& q) {
     CommunityAnswer a = collect_answer(qs, q.Q, q.W, q.how == Answer::kAnswered);
     a.warnings = q.warnings;
     explain_failed_seed(qs, q.Q, a);
-    out.put(json_text(answer_json(a, q.Q, q.W, method, names)));
-    out.put('\n');
+    q.beside.put(json_text(answer_json(a, q.Q, q.W, method, names)));
+    q.beside.put('\n');
   };
 }
 

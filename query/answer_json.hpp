@@ -36,8 +36,8 @@ nlohmann::ordered_json answer_json(const CommunityAnswer& a, const std::vector<i
 // failing the output.
 std::string json_text(const nlohmann::ordered_json& j);
 
-// An observer of the answering loop that writes each answer to `out` as one
-// line of JSON (JSON Lines), warnings included.
-AnswerObserver json_lines(OutFile& out, Method method, const AnswerNames& names);
+// An observer of the answering loop that writes each answer as one line of
+// JSON (JSON Lines), warnings included, into the output beside the two files.
+AnswerObserver json_lines(Method method, const AnswerNames& names);
 
 }  // namespace tk

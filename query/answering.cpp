@@ -1,7 +1,11 @@
 #include "query/answering.hpp"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <set>
 
 #include "attributes/keyword_store.hpp"
@@ -171,26 +175,106 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
   return Keyword_Answer(qs, Q, W, method, stats, community);
 }
 
+namespace {
+
+// One query's share of the outputs, made by the thread that answered it.
+struct QueryOutput {
+  TextBuffer stats, community, beside;
+  std::vector<std::string> warnings;
+};
+
+void answer_into(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
+                 int number, const AnswerObserver& observe, QueryOutput& out) {
+  // The warnings are kept for the observer, then printed with the query's
+  // lines.
+  qs.warnings = &out.warnings;
+  const Answer how = answer_query(qs, Q, W, method, number);
+  qs.warnings = nullptr;
+  // A failed seed keeps its number: the statistics file skips it.
+  if (how == Answer::kAnswered) Fprint_Statistics(out.stats, qs, number);
+  Fprint_Community(out.community, qs, number);
+  if (observe) observe(qs, AnsweredQuery{number, Q, W, how, out.warnings, out.beside});
+}
+
+void write_out(QueryOutput& out, int number, OutFile& stats, OutFile& community, OutFile* beside) {
+  for (const std::string& w : out.warnings) std::fprintf(stderr, "warning: query %d: %s\n", number, w.c_str());
+  stats.put(out.stats.text);
+  community.put(out.community.text);
+  if (beside) beside->put(out.beside.text);
+  out = QueryOutput{};
+}
+
+// Every worker answers on a state of its own; a query's outputs wait until
+// those of every query before it are written. Queries are handed out one at
+// a time in order, so a long one holds up no other worker.
+void answer_in_parallel(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
+                        const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats,
+                        OutFile& community, const AnswerObserver& observe, OutFile* beside, int workers) {
+  std::vector<std::unique_ptr<QueryState>> own;
+  std::vector<QueryState*> states{&qs};
+  std::vector<StageTimes> stage_times(static_cast<size_t>(workers));
+  for (int t = 1; t < workers; ++t) {
+    own.push_back(std::make_unique<QueryState>(qs.gs, qs.ks, qs.attr_truss));
+    QueryState& s = *own.back();
+    s.K = qs.K;
+    s.D = qs.D;
+    s.bound_size = qs.bound_size;
+    s.cancel = qs.cancel;
+    states.push_back(&s);
+  }
+  StageTimes* const sum = qs.stage_times;
+  if (sum)
+    for (int t = 0; t < workers; ++t) states[t]->stage_times = &stage_times[t];
+
+  const int64_t n = static_cast<int64_t>(Q.size());
+  std::vector<QueryOutput> outputs(Q.size());
+  std::vector<uint8_t> ready(Q.size(), 0);
+  std::mutex mu;
+  int64_t next = 0;  // the first query not yet written
+#pragma omp parallel num_threads(workers)
+  {
+    QueryState& s = *states[omp_get_thread_num()];
+    allocate_per_run(s);
+#pragma omp for schedule(dynamic, 1)
+    for (int64_t i = 0; i < n; ++i) {
+      const int number = static_cast<int>(i + 1);
+      s.check_sum = 0;  // the budget is per query
+      answer_into(s, Q[i], W[i], method, number, observe, outputs[i]);
+      std::lock_guard<std::mutex> lock(mu);
+      ready[i] = 1;
+      for (; next < n && ready[next]; ++next) write_out(outputs[next], static_cast<int>(next + 1), stats, community, beside);
+    }
+  }
+  if (sum) {
+    qs.stage_times = sum;
+    for (const StageTimes& t : stage_times) {
+      sum->seed_tree += t.seed_tree;
+      sum->expansion += t.expansion;
+      sum->peeling += t.peeling;
+      sum->refinement += t.refinement;
+    }
+  }
+}
+
+}  // namespace
+
 Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
                       const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community,
-                      const AnswerObserver& observe, OutFile* beside) {
-  allocate_per_run(qs);
+                      const AnswerObserver& observe, OutFile* beside, int threads) {
   community.put_int(static_cast<int64_t>(Q.size()));
   community.put('\n');
-  std::vector<std::string> warnings;
-  for (size_t i = 0; i < Q.size(); ++i) {
-    const int number = static_cast<int>(i + 1);
-    // An observer sees the warnings too: they are kept, then printed as
-    // answer_query would have printed them.
-    warnings.clear();
-    if (observe) qs.warnings = &warnings;
-    const Answer how = answer_query(qs, Q[i], W[i], method, number);
-    qs.warnings = nullptr;
-    for (const std::string& w : warnings) warn(qs, number, w);
-    // A failed seed keeps its number: the statistics file skips it.
-    if (how == Answer::kAnswered) Fprint_Statistics(stats, qs, number);
-    Fprint_Community(community, qs, number);
-    if (observe) observe(qs, AnsweredQuery{number, Q[i], W[i], how, warnings});
+  const int workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), Q.size()));
+  if (workers > 1) {
+    answer_in_parallel(qs, Q, W, method, stats, community, observe, beside, workers);
+  } else {
+    // One state over the whole run, the time budget with it.
+    allocate_per_run(qs);
+    QueryOutput out;
+    for (size_t i = 0; i < Q.size(); ++i) {
+      const int number = static_cast<int>(i + 1);
+      answer_into(qs, Q[i], W[i], method, number, observe, out);
+      write_out(out, number, stats, community, beside);
+    }
   }
   // The files are complete before any replaces an older one, so a failure
   // on one leaves the old ones as they were.
@@ -217,7 +301,11 @@ void ShowComunity(QueryState& qs) {
   }
 }
 
-void Fprint_Statistics(OutFile& out, const QueryState& qs, int number) {
+namespace {
+
+// The lines of a query in either kind of output.
+template <class Out>
+void statistics_line(Out& out, const QueryState& qs, int number) {
   const Community& com = qs.community;
   out.put('#');
   out.put_int(number);
@@ -242,7 +330,8 @@ void Fprint_Statistics(OutFile& out, const QueryState& qs, int number) {
   out.put('\n');
 }
 
-void Fprint_Community(OutFile& out, const QueryState& qs, int number) {
+template <class Out>
+void community_block(Out& out, const QueryState& qs, int number) {
   out.put('#');
   out.put_int(number);
   out.put(' ');
@@ -254,5 +343,12 @@ void Fprint_Community(OutFile& out, const QueryState& qs, int number) {
   }
   out.put('\n');
 }
+
+}  // namespace
+
+void Fprint_Statistics(OutFile& out, const QueryState& qs, int number) { statistics_line(out, qs, number); }
+void Fprint_Statistics(TextBuffer& out, const QueryState& qs, int number) { statistics_line(out, qs, number); }
+void Fprint_Community(OutFile& out, const QueryState& qs, int number) { community_block(out, qs, number); }
+void Fprint_Community(TextBuffer& out, const QueryState& qs, int number) { community_block(out, qs, number); }
 
 }  // namespace tk

@@ -27,22 +27,34 @@ enum class Answer { kAnswered, kFailedSeed };
 
 // What an output beside the two files sees of each query, right after it
 // was answered: the state holds its answer (as answer_query leaves it) and
-// `warnings` what was printed about it.
+// `warnings` what is printed about it. What the observer puts in `beside`
+// is written to the output beside the two files, in query order.
 struct AnsweredQuery {
   int number;
   const std::vector<int32_t>& Q;
   const std::vector<int32_t>& W;
   Answer how;
   const std::vector<std::string>& warnings;
+  TextBuffer& beside;
 };
+// Called on the thread that answered the query, beside the others answering
+// theirs: it reads the state and writes `beside`, and anything else it
+// touches must be safe from several threads at once.
 using AnswerObserver = std::function<void(const QueryState&, const AnsweredQuery&)>;
 
-// The same into outputs opened before the work; the two (and `beside`, an
-// output the observer writes) are committed together, so a failed run
-// leaves older files as they were.
+// The same into outputs opened before the work; the two (and `beside`, the
+// output of the observer) are committed together, so a failed run leaves
+// older files as they were.
+//
+// With `threads` above 1 the queries are answered in parallel, each worker
+// on its own state (qs is the first; the others take its settings), and
+// every line, block and warning is written in query order: the outputs are
+// those of one thread but for the seconds, which are each query's own
+// processor time. The time budget, over the whole run on one thread, is then
+// counted per query.
 Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
                       const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community,
-                      const AnswerObserver& observe = {}, OutFile* beside = nullptr);
+                      const AnswerObserver& observe = {}, OutFile* beside = nullptr, int threads = 1);
 
 // Fails, naming the query file and the query, when the tables of vertex
 // pairs of a query (its distinct vertices squared) would not fit in `limit`.
@@ -61,8 +73,10 @@ void ShowComunity(QueryState& qs);
 // "#%d %d %d %.5lf %d \t" then " %d %d %d %d %d\n": number, querydist,
 // diameter, total_t, loop, hn, hm, |hvset|, |hset|, kmax.
 void Fprint_Statistics(OutFile& out, const QueryState& qs, int number);
+void Fprint_Statistics(TextBuffer& out, const QueryState& qs, int number);
 
 // "#number size\n", the vertices of hvset ascending as "v ", then "\n".
 void Fprint_Community(OutFile& out, const QueryState& qs, int number);
+void Fprint_Community(TextBuffer& out, const QueryState& qs, int number);
 
 }  // namespace tk

@@ -14,7 +14,8 @@ namespace tk {
 namespace {
 
 // Processor seconds a query may spend, seed construction included; charged
-// against check_sum, which is shared by the whole run.
+// against check_sum, which is shared by the whole run (by one query when
+// queries are answered in parallel).
 constexpr long kTimeBudget = 180000;
 
 }  // namespace

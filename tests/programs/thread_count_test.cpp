@@ -1,0 +1,93 @@
+// The three programs at 1, 2 and 7 threads on generated graphs, keyword
+// files and queries: every output byte and console line the same as the
+// one-thread run's, but for the times.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace tk {
+namespace {
+
+const int kThreadCounts[] = {1, 2, 7};
+
+// Text with every time left out: the "Running Time=" console line, the
+// fourth field of each statistics line, and the JSON's "seconds".
+std::string without_times(const std::string& text) {
+  static const std::regex running("Running Time=[0-9.]+ s"), stats_line("^(#\\S+ \\S+ \\S+ )[0-9.]+ ",
+                                                                         std::regex::multiline),
+      seconds("\"seconds\":[-0-9.e+]+");
+  std::string s = std::regex_replace(text, running, "Running Time=T s");
+  s = std::regex_replace(s, stats_line, "$1T ");
+  return std::regex_replace(s, seconds, "\"seconds\":T");
+}
+
+// What a run leaves: exit status, console, and the output files.
+std::string run_outputs(const std::string& program, std::vector<std::string> args,
+                        const std::vector<std::string>& outputs, int threads) {
+  args.push_back("--threads");
+  args.push_back(std::to_string(threads));
+  const test::RunResult r = test::run_program(program, args);
+  EXPECT_EQ(r.status, 0) << program << " --threads " << threads << ": " << r.err;
+  std::string all = "status " + std::to_string(r.status) + "\nout:\n" + r.out + "err:\n" + r.err;
+  for (const std::string& f : outputs) all += "file " + f + ":\n" + test::read_text(f);
+  return without_times(all);
+}
+
+// Runs the program at every thread count and checks each against one thread.
+void same_at_every_count(const std::string& what, const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& outputs) {
+  const std::string one = run_outputs(program, args, outputs, 1);
+  for (int t : kThreadCounts)
+    if (t > 1) EXPECT_EQ(run_outputs(program, args, outputs, t), one) << what << " at " << t << " threads";
+}
+
+TEST(ThreadCount, EveryProgramWritesTheSameBytesAtAnyCount) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> graph;  // gen_graph's arguments
+    const char* ids;                 // gen_keywords --ids
+  } cases[] = {
+      {"rmat", {"rmat", "--edges", "2500", "--seed", "3"}, "30"},
+      {"clustered", {"clustered", "--n", "500", "--group-max", "25", "--seed", "5"}, "200"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string edges = dir.file("edges"), index = dir.file("index"), kw = dir.file("kw"),
+                      attr = dir.file("attr"), queries = dir.file("queries");
+    std::vector<std::string> g = c.graph;
+    g.insert(g.end(), {"--out", edges});
+    ASSERT_EQ(test::run_program("gen_graph", g).status, 0) << c.name;
+    ASSERT_EQ(test::run_program("gen_keywords", {"--graph", edges, "--ids", c.ids, "--per-vertex", "4", "--out", kw})
+                  .status,
+              0);
+    same_at_every_count(std::string(c.name) + " struct_index", "struct_index", {edges, index}, {index});
+    same_at_every_count(std::string(c.name) + " attr_index", "attr_index", {index, kw, attr}, {attr});
+    ASSERT_EQ(test::run_program("gen_queries", {"--index", index, "--keywords", kw, "--count", "24", "--max-vertices",
+                                                "3", "--out", queries})
+                  .status,
+              0);
+    // Failed seeds (a vertex out of range, no vertex) and a repeated vertex
+    // after them, for warnings in order.
+    const std::vector<std::string> lines = test::lines_of(test::read_text(queries));
+    ASSERT_GE(lines.size(), 3u);
+    const std::string v = std::to_string(std::stoi(lines[2]));
+    std::vector<std::string> more = {"1 1\n", "99999999\n", "1\n", "0 1\n", "\n", "2\n", "2 1\n", v + " " + v + "\n", "1\n"};
+    std::vector<std::string> all = lines;
+    all[0] = std::to_string(std::stoi(lines[0]) + 3) + "\n";
+    all.insert(all.end(), more.begin(), more.end());
+    const std::string text = test::joined(all);
+    test::write_text(queries, text);
+    for (const char* method : {"bulk", "basic", "local"}) {
+      const std::string stats = dir.file("stats"), comm = dir.file("comm"), json = dir.file("json");
+      same_at_every_count(std::string(c.name) + " attr_query " + method, "attr_query",
+                          {index, kw, queries, stats, method, comm, attr, "--json", json}, {stats, comm, json});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tk
