@@ -306,12 +306,13 @@ quantiles() {
 service_bench() {
   local base=$1 t w1 rate port c line rc same stat_q
   local -A batch_rate=()
-  local threads=(1)
-  # attr_query answers with several threads only where it has the option.
-  if "$build/attr_query" --help 2>&1 | grep -q -- '--threads'; then threads+=("$serve_threads"); fi
+  local threads=(1) has_threads=0
+  # attr_query answers with several threads only where it has the option
+  # (and then by default on all of them, so 1 is asked for too).
+  if "$build/attr_query" --help 2>&1 | grep -q -- '--threads'; then threads+=("$serve_threads") has_threads=1; fi
   for t in "${threads[@]}"; do
     local extra=()
-    [ "$t" -gt 1 ] && extra=(--threads "$t")
+    [ "$has_threads" -eq 1 ] && extra=(--threads "$t")
     say "$name: attr_query bulk, batch of 1 and of $nqueries queries, $t thread(s)"
     timed "$base.batch$t.q1.log" "$build/attr_query" "$base.idx" "$base.kw" "$base.q1" "$base.batch$t.q1.stats" bulk \
       "$base.batch$t.q1.comm" "$base.attr" "${extra[@]}"
