@@ -21,18 +21,27 @@ void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
       if (below(v, x.u)) up.push_back(x);
     up.push_back(endpoint{-1, -1});
   }
+  // Raw pointers: the counts are written through one, and the compiler
+  // must not reload the others' bases after every write.
+  int32_t* const count = sup.data();
+  int32_t* const mark = qs.work.mark.data();
+  const int32_t* const start = qs.work.d.data();
+  const endpoint* const lists = up.data();
   for (int32_t v : members) {
-    const endpoint* first = up.data() + qs.work.d[v];
-    for (const endpoint* p = first; p->u >= 0; ++p) qs.work.mark[p->u] = p->eid;
-    for (const endpoint* p = first; p->u >= 0; ++p)
-      for (const endpoint* r = up.data() + qs.work.d[p->u]; r->u >= 0; ++r) {
-        const int32_t closing = qs.work.mark[r->u];
+    const endpoint* first = lists + start[v];
+    for (const endpoint* p = first; p->u >= 0; ++p) mark[p->u] = p->eid;
+    for (const endpoint* p = first; p->u >= 0; ++p) {
+      int32_t here = 0;
+      for (const endpoint* r = lists + start[p->u]; r->u >= 0; ++r) {
+        const int32_t closing = mark[r->u];
         if (closing < 0) continue;
-        ++sup[p->eid];
-        ++sup[r->eid];
-        ++sup[closing];
+        ++here;
+        ++count[r->eid];
+        ++count[closing];
       }
-    for (const endpoint* p = first; p->u >= 0; ++p) qs.work.mark[p->u] = -1;
+      count[p->eid] += here;
+    }
+    for (const endpoint* p = first; p->u >= 0; ++p) mark[p->u] = -1;
   }
 }
 
