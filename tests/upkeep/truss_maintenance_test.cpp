@@ -1,5 +1,10 @@
 #include "upkeep/truss_maintenance.hpp"
 
+#include <random>
+#include <set>
+
+#include "upkeep/community_truss.hpp"
+
 #include "upkeep/basic_start.hpp"
 #include "query_world.hpp"
 
@@ -133,6 +138,86 @@ TEST(K2TrussMaintain, PathCases) {
     EXPECT_EQ(list, c.grown);
     EXPECT_EQ(w.vertices(), c.left);
     EXPECT_EQ(w.logged(), c.logged);
+  }
+}
+
+// After the peeling the triangle walks read the rows of bits and the live
+// copies of h; without rows they read the live copies with partner marks,
+// and without either the full lists. Deletion after deletion, on random
+// dense groups over a sparse rest, the three give the same removal log,
+// community, supports and truss degrees.
+TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const int n = pick(20, 120);
+    std::set<std::pair<int, int>> seen;
+    Pairs all;
+    auto add = [&](int a, int b) {
+      if (a == b) return;
+      if (a > b) std::swap(a, b);
+      if (seen.insert({a, b}).second) all.emplace_back(a, b);
+    };
+    for (int g = pick(1, 4); g > 0; --g) {
+      const int size = pick(5, std::min(n, 36)), base = pick(0, n - size);
+      const double p = 0.5 + 0.1 * pick(0, 5);
+      for (int a = base; a < base + size; ++a)
+        for (int b = a + 1; b < base + size; ++b)
+          if (std::bernoulli_distribution(p)(rng)) add(a, b);
+    }
+    for (int i = pick(0, 2 * n); i > 0; --i) add(pick(0, n - 1), pick(0, n - 1));
+    if (all.empty()) add(0, 1);
+    QueryWorld w(all);
+    const int32_t top = w.qs.gs.n - 1;
+    std::vector<int32_t> Q = {pick(0, top)};
+    if (pick(0, 1)) Q.push_back(pick(0, top));
+    if (Q.size() == 2 && Q[0] == Q[1]) Q.pop_back();
+    std::vector<std::vector<int32_t>> steps;
+    for (int i = pick(1, 4); i > 0; --i) {
+      std::vector<int32_t> list;
+      for (int j = pick(1, 3); j > 0; --j) list.push_back(pick(0, top));
+      steps.push_back(list);
+    }
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::vector<std::vector<int32_t>> logs, sups, tdegs;
+    std::vector<Pairs> edges;
+    std::vector<Ids> vertices;
+    std::vector<std::vector<bool>> kept;
+    for (int form = 0; form < 3; ++form) {
+      w.community(all, Q);
+      const Ids members = w.vertices();
+      int32_t k = 3 + static_cast<int32_t>(seed % 4);
+      Triangle_Truss(w.qs, Q, k);
+      w.qs.community.kmax = k;
+      if (form >= 1) w.qs.community.rows.clear();
+      if (form == 2) w.qs.community.h[members[0]];  // touching a list ends the live copies
+      std::vector<bool> oks;
+      for (std::vector<int32_t> list : steps) {
+        bool fine = true;
+        for (int32_t v : list) fine = fine && w.qs.community.hvset.contains(v);
+        if (!fine) continue;
+        oks.push_back(Efficient_Truss_Maintain(w.qs, list));
+        if (!oks.back()) break;
+      }
+      kept.push_back(oks);
+      logs.push_back(Ids(w.qs.removal.rm.begin(), w.qs.removal.rm.begin() + w.qs.removal.rm_m));
+      edges.push_back(w.edges());
+      vertices.push_back(w.vertices());
+      Ids s, t;
+      for (auto [a, b] : all) s.push_back(w.qs.community.hset.contains(w.e(a, b)) ? w.qs.community.sup[w.e(a, b)] : -9);
+      for (int32_t v : members) t.push_back(w.qs.community.tdeg[v]);
+      sups.push_back(s);
+      tdegs.push_back(t);
+    }
+    for (int form = 1; form < 3; ++form) {
+      SCOPED_TRACE(testing::Message() << "form " << form);
+      EXPECT_EQ(kept[form], kept[0]);
+      EXPECT_EQ(logs[form], logs[0]);
+      EXPECT_EQ(edges[form], edges[0]);
+      EXPECT_EQ(vertices[form], vertices[0]);
+      EXPECT_EQ(sups[form], sups[0]);
+      EXPECT_EQ(tdegs[form], tdegs[0]);
+    }
   }
 }
 
