@@ -35,11 +35,12 @@ inline int count_bits(uint64_t x) {
 
 class BitRows {
  public:
-  // Whether rows of n vertices and m edges cost no more than a few words per
-  // edge, in memory and in the work of one pass over the triangles.
+  // Whether rows of n vertices and m edges cost no more than a word per
+  // edge (each table of the rows is then within a few bytes per edge, like
+  // h itself), which also bounds the work of one pass over the triangles.
   static bool pays(size_t n, size_t m) {
     const size_t words = (n + 63) / 64;
-    return n > 0 && words * n <= 4 * m;
+    return n > 0 && words * n <= m;
   }
 
   // Room for the vertex ids of a graph of `vertices` ids; no rows.
