@@ -27,7 +27,9 @@ usage: bench/run.sh [--quick] [--keep] [--timeout SECONDS] [--baseline REVISION]
                (bench/build-base) and runs them on the same files right after the
                current ones: their times, the ratios, and whether the structure
                indexes, the community files and the statistics files (but for the
-               time field) are identical
+               time field) are identical; also the readers' speed and attr_query's
+               loads as of R (the current bench/load_speed.cpp built against R's
+               readers, where it builds)
   --only G,..  only these graphs (twitter-ego, flickr, rmat-1m, rmat-10m)
   --methods M  only these methods of attr_query (default bulk,basic,local)
 
@@ -166,6 +168,7 @@ say "building in $build (Release)"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF >"$build/cmake.log" 2>&1 ||
   { tail -n 20 "$build/cmake.log" >&2; exit 1; }
 cmake --build "$build" -j 2 --target struct_index attr_index attr_query query_stages gen_graph gen_keywords gen_queries \
+  index_image load_speed \
   >"$build/build.log" 2>&1 || { tail -n 30 "$build/build.log" >&2; exit 1; }
 # The service is built only where cpp-httplib is installed.
 have_serve=0
@@ -182,9 +185,24 @@ if [ -n "$baseline" ]; then
   say "building struct_index and attr_query as of $base_rev in $base_build"
   mkdir -p "$base_src" "$base_build"
   git -C "$root" archive "$base_rev" | tar -x -C "$base_src"
+  # The sources are unpacked afresh each run: the build folder's cache names the last run's.
+  rm -f "$base_build/CMakeCache.txt"
   { cmake -S "$base_src" -B "$base_build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF &&
     cmake --build "$base_build" -j 2 --target struct_index attr_query; } >"$base_build/build.log" 2>&1 ||
     { tail -n 30 "$base_build/build.log" >&2; exit 1; }
+  # The readers' speed as of R: today's load_speed against R's readers.
+  have_base_loads=0
+  if [ ! -f "$base_src/bench/load_speed.cpp" ]; then
+    cp "$bench/load_speed.cpp" "$base_src/bench/load_speed.cpp"
+    printf '\nadd_executable(load_speed bench/load_speed.cpp)\ntarget_link_libraries(load_speed query)\n' \
+      >>"$base_src/CMakeLists.txt"
+  fi
+  if cmake -S "$base_src" -B "$base_build" >>"$base_build/build.log" 2>&1 &&
+    cmake --build "$base_build" -j 2 --target load_speed >>"$base_build/build.log" 2>&1; then
+    have_base_loads=1
+  else
+    say "load_speed does not build against $base_rev's readers; the readers' baseline is skipped"
+  fi
 fi
 have_tri=0
 if [ -f "$yard/tri_lb.cpp" ] && g++ -O3 -std=c++17 -o "$build/tri_lb" "$yard/tri_lb.cpp" 2>"$build/tri_lb.log"; then
@@ -235,6 +253,7 @@ nqueries=100
 prefixes=(1 5 "$nqueries")  # query files of the first 1, 5 and all queries (one seed)
 stage_max=5                 # the stage breakdown runs on at most this many queries
 report=()   # lines of the per-graph part
+lrows=()    # rows of the loads table
 qrows=()    # rows of the query table
 notes=("")  # footnotes of the query table, numbered from 1
 
@@ -370,6 +389,56 @@ service_bench() {
   wait "$serve_pid" || rc=$?
   serve_pid=""
   [ "$rc" -eq 0 ] || vrows+=("attr_serve: SIGTERM ended it with exit status $rc (see $base.serve.log)")
+}
+
+# The best of three wall times of CMD..., into BEST (output to LOG).
+best_wall() {
+  local log=$1 w
+  shift
+  BEST=""
+  for _ in 1 2 3; do
+    w0=$(date +%s.%N)
+    "$@" >"$log" 2>&1 || { BEST=failed; return; }
+    w=$(awk -v a="$w0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')
+    if [ -z "$BEST" ] || awk -v a="$w" -v b="$BEST" 'BEGIN { exit !(a < b) }'; then BEST=$w; fi
+  done
+}
+
+# loads_bench G NAME: each reader's speed on the graph's files (load_speed),
+# text against image against the baseline, and attr_query's loads: its wall
+# time on a file of no queries, from the start of the process to its end.
+loads_bench() {
+  local G=$1 name=$2 r text img base
+  "$build/index_image" "$G.idx" "$G.idx.img" >/dev/null 2>&1 &&
+    "$build/index_image" "$G.attr" "$G.attr.img" >/dev/null 2>&1 ||
+    { lrows+=("$(printf "%-11s  index_image failed; no loads measured" "$name")"); return; }
+  # A query file large enough to time.
+  "$build/gen_queries" --index "$G.idx" --keywords "$G.kw" --count 20000 --seed 2 --out "$G.qbig" 2>/dev/null
+  echo 0 >"$G.q0"
+  "$build/load_speed" "$G.txt" "$G.idx" "$G.kw" "$G.attr" "$G.qbig" >"$G.ls.text" 2>&1
+  "$build/load_speed" "$G.txt" "$G.idx.img" "$G.kw" "$G.attr.img" "$G.qbig" >"$G.ls.img" 2>&1
+  : >"$G.ls.base"
+  if [ -n "$baseline" ] && [ "$have_base_loads" -eq 1 ]; then
+    "$base_build/load_speed" "$G.txt" "$G.idx" "$G.kw" "$G.attr" "$G.qbig" >"$G.ls.base" 2>&1
+  fi
+  for r in edge_list index keywords attr_index queries; do
+    text=$(keyval "${r}_mb_s" "$G.ls.text") img=- base=$(keyval "${r}_mb_s" "$G.ls.base")
+    case $r in index | attr_index) img=$(keyval "${r}_mb_s" "$G.ls.img") ;; esac
+    lrows+=("$(printf "%-11s %-22s %11s %9s %9s %9s %10s %10s" "$name" "$r" "$(keyval "${r}_bytes" "$G.ls.text")" \
+      "${text:--}" "${img:--}" "${base:--}" "$(ratio "${text:-0}" "${base:-0}")" \
+      "$( [ "$img" = - ] && echo - || ratio "${img:-0}" "${text:-0}")")")
+  done
+  local aq_text aq_img aq_base=-
+  best_wall "$G.aq0.log" "$build/attr_query" "$G.idx" "$G.kw" "$G.q0" "$G.s0" bulk "$G.c0" "$G.attr"
+  aq_text=$BEST
+  best_wall "$G.aq0.log" "$build/attr_query" "$G.idx.img" "$G.kw" "$G.q0" "$G.s0" bulk "$G.c0" "$G.attr.img"
+  aq_img=$BEST
+  if [ -n "$baseline" ]; then
+    best_wall "$G.aq0.log" "$base_build/attr_query" "$G.idx" "$G.kw" "$G.q0" "$G.s0" bulk "$G.c0" "$G.attr"
+    aq_base=$BEST
+  fi
+  lrows+=("$(printf "%-11s %-22s %11s %9s %9s %9s %10s %10s  (seconds)" "$name" "attr_query loads" - "$aq_text" \
+    "$aq_img" "$aq_base" "$(ratio "${aq_base/-/0}" "$aq_text")" "$(ratio "$aq_text" "$aq_img")")")
 }
 
 for graph in "${graphs[@]}"; do
@@ -576,6 +645,10 @@ for graph in "${graphs[@]}"; do
     stage_breakdown "$G" "$method" "$stage_n"
   done
   if [ "$name" = "$serve_graph" ] && [ "$have_serve" -eq 1 ] && [ "$ai_size" -gt 0 ]; then service_bench "$G"; fi
+  if [ "$ai_size" -gt 0 ]; then
+    say "$name: loads"
+    loads_bench "$G" "$name"
+  fi
 done
 
 # ---------------------------------------------------------------- report --
@@ -612,6 +685,15 @@ elif [ "$have_serve" -eq 0 ]; then
   echo "service: not run (attr_serve not built)"
   echo
 fi
+echo "loads: each reader on the graph's files (load_speed, the fastest of five loads), in MB/s (10^6 bytes), text,"
+base_what="- (no --baseline)"
+[ -z "$baseline" ] || base_what="the build as of $base_rev"
+echo "image (the two indexes) and $base_what; the queries: 20,000 generated for this."
+echo "attr_query loads: wall seconds of attr_query on a file of no queries, start to end (the best of three)."
+printf "%-11s %-22s %11s %9s %9s %9s %10s %10s\n" graph reader bytes text image base text/base image/text
+for line in "${lrows[@]}"; do echo "$line"; done
+echo "text/base and image/text: speed ratios (for attr_query loads: base/text and text/image, times over times)."
+echo
 echo "answering stages (query_stages on the first queries): loads in wall seconds, stages in processor seconds"
 echo "summed over the queries:"
 printf "%-11s %-6s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n" graph method queries index kw attr seed_tree expansion \
