@@ -51,6 +51,13 @@ requests per second, median and 95th percentile latency, and the rate over the b
 run's answering rate, attr_query answering the same queries in one run (its loads
 paid once: the wall time of all queries less that of the first alone) with 1 thread,
 and with 8 where attr_query has --threads; and whether the answers are identical.
+
+Threads: the runs above are on one thread (--threads 1). Each graph then runs
+struct_index, attr_index and attr_query's answering of its 100 bulk queries (its
+loads, the run of the first query alone, taken off) on T threads, T the machine's
+processors up to 8: wall and processor time, peak memory, the T-thread wall over the
+one-thread wall, the speed-up and the efficiency (speed-up / T), and whether the
+outputs are identical.
 EOF
 }
 
@@ -163,6 +170,13 @@ fail_note() {
   tail -n 5 "$2" | sed 's/^/    /' >&2
 }
 
+# The thread counts: every run above the threads table is on one thread,
+# the table's on T.
+nthreads=$(( $(nproc) < 8 ? $(nproc) : 8 ))
+# --threads N for a program of BUILD that has the option (an older baseline
+# may not); nothing otherwise.
+threads_arg() { if "$1/$2" --help 2>&1 | grep -q -- '--threads'; then echo "--threads $3"; fi; }
+
 # ----------------------------------------------------------------- build --
 say "building in $build (Release)"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF >"$build/cmake.log" 2>&1 ||
@@ -260,7 +274,59 @@ notes=("")  # footnotes of the query table, numbered from 1
 srows=()    # rows of the stage breakdown
 brows=()    # rows of the baseline's answers
 vrows=()    # rows of the service against the batch run
+trows=()    # rows of the threads table
+declare -A bulk_wall=() bulk_cpu=() bulk_peak=()  # the one-thread bulk runs per prefix
 serve_graph=twitter-ego serve_threads=8
+
+# thread_row PROGRAM WALL1 CPU1 PEAK1 WALLT CPUT PEAKT NOTE: a row of the threads table.
+thread_row() {
+  local speedup
+  speedup=$(ratio "$2" "$5")
+  trows+=("$(printf "%-11s %-19s %8s %8s %6s %8s %6s %8s %8s %8s %9s %6s  %s" "$name" "$1" "$2" "$5" "$(ratio "$5" "$2")" \
+    "$speedup" "$(ratio "$speedup" "$nthreads")" "$3" "$6" "$(mb "$4")" "$(mb "$7")" "$(ratio "$7" "$4")" "$8")")
+}
+
+# thread_runs BASE: struct_index, attr_index and the bulk answering on
+# nthreads threads, against the one-thread runs above.
+thread_runs() {
+  local base=$1 same q1_wall q1_cpu
+  say "$name: struct_index --threads $nthreads"
+  timed "$base.si$nthreads.log" "$build/struct_index" "$base.txt" "$base.idx$nthreads" --threads "$nthreads"
+  if [ "$RC" -eq 0 ]; then
+    if cmp -s "$base.idx" "$base.idx$nthreads"; then same="identical structure index"; else same="STRUCTURE INDEX DIFFERS"; fi
+    thread_row struct_index "$si_wall" "$si_cpu" "$si_peak" "$WALL" "$CPU" "$PEAK_KB" "$same"
+  else
+    fail_note "struct_index --threads $nthreads" "$base.si$nthreads.log"
+    trows+=("$(printf "%-11s %-19s  %s" "$name" struct_index "$(why)")")
+  fi
+  rm -f "$base.idx$nthreads"
+  [ "$ai_size" -gt 0 ] || return 0
+  say "$name: attr_index --threads $nthreads"
+  timed "$base.ai$nthreads.log" "$build/attr_index" "$base.idx" "$base.kw" "$base.attr$nthreads" --threads "$nthreads"
+  if [ "$RC" -eq 0 ]; then
+    if cmp -s "$base.attr" "$base.attr$nthreads"; then same="identical attribute index"; else same="ATTRIBUTE INDEX DIFFERS"; fi
+    thread_row attr_index "$ai_wall" "$ai_cpu" "$ai_peak" "$WALL" "$CPU" "$PEAK_KB" "$same"
+  else
+    fail_note "attr_index --threads $nthreads" "$base.ai$nthreads.log"
+    trows+=("$(printf "%-11s %-19s  %s" "$name" attr_index "$(why)")")
+  fi
+  rm -f "$base.attr$nthreads"
+  # The answering alone: the run of all the queries less that of the first.
+  [ -n "${bulk_wall[$nqueries]:-}" ] && [ -n "${bulk_wall[1]:-}" ] || return 0
+  say "$name: attr_query bulk --threads $nthreads, the first query, then all $nqueries"
+  QUERY_THREADS=$nthreads run_query "$base" "$base.q1" bulk "$base.bulk.t$nthreads.q1" || return 0
+  q1_wall=$WALL q1_cpu=$CPU
+  if ! QUERY_THREADS=$nthreads run_query "$base" "$base.q$nqueries" bulk "$base.bulk.t$nthreads"; then
+    trows+=("$(printf "%-11s %-19s  %s" "$name" "attr_query answering" "$(why)")")
+    return 0
+  fi
+  if same_answers "$base.bulk.q$nqueries" "$base.bulk.t$nthreads"; then same="identical answers"; else same="ANSWERS DIFFER"; fi
+  thread_row "attr_query answering" "$(awk -v a="${bulk_wall[$nqueries]}" -v b="${bulk_wall[1]}" 'BEGIN { printf "%.2f", a - b }')" \
+    "$(awk -v a="${bulk_cpu[$nqueries]}" -v b="${bulk_cpu[1]}" 'BEGIN { printf "%.2f", a - b }')" "${bulk_peak[$nqueries]}" \
+    "$(awk -v a="$WALL" -v b="$q1_wall" 'BEGIN { printf "%.2f", a - b }')" \
+    "$(awk -v a="$CPU" -v b="$q1_cpu" 'BEGIN { printf "%.2f", a - b }')" "$PEAK_KB" \
+    "$same; loads $(printf "%s" "${bulk_wall[1]}") s and $q1_wall s (wall of the first query's run)"
+}
 
 # stage_breakdown BASE METHOD N: query_stages on the first N queries (none
 # when N is 0: every probe took too long to run twice).
@@ -290,8 +356,9 @@ stage_breakdown() {
 # nonzero when the run did not complete.
 run_query() {
   local base=$1 queries=$2 method=$3 out=$4 bin=${5:-$build} answered med p95 blocks avg_size nonempty avg_score floor
+  # shellcheck disable=SC2046
   timed "$out.log" "$bin/attr_query" "$base.idx" "$base.kw" "$queries" "$out.stats" "$method" "$out.comm" \
-    "$base.attr"
+    "$base.attr" $(threads_arg "$bin" attr_query "${QUERY_THREADS:-1}")
   if [ "$RC" -ne 0 ] || [ ! -f "$out.comm" ]; then
     [ "$RC" -eq 0 ] && RC=1
     fail_note "attr_query $method" "$out.log"
@@ -444,6 +511,7 @@ loads_bench() {
 for graph in "${graphs[@]}"; do
   read -r name edges <<<"$graph"
   G=$data/$name
+  bulk_wall=() bulk_cpu=() bulk_peak=()
   if [ -d "$real/$edges" ]; then
     say "$name: unpacking $real/$edges"
     src=$real/$edges
@@ -461,7 +529,7 @@ for graph in "${graphs[@]}"; do
   fi
 
   say "$name: struct_index"
-  timed "$G.si.log" "$build/struct_index" "$G.txt" "$G.idx"
+  timed "$G.si.log" "$build/struct_index" "$G.txt" "$G.idx" --threads 1
   [ "$RC" -eq 0 ] || { fail_note struct_index "$G.si.log"; exit 1; }
   si_wall=$WALL si_cpu=$CPU si_peak=$PEAK_KB
   si_own=$(sed -n 's/^Running Time=\([0-9.]*\) s$/\1/p' "$G.si.log")
@@ -472,7 +540,8 @@ for graph in "${graphs[@]}"; do
   base_row=""
   if [ -n "$baseline" ]; then
     say "$name: struct_index as of $base_rev"
-    timed "$G.base.log" "$base_build/struct_index" "$G.txt" "$G.base.idx"
+    # shellcheck disable=SC2046
+    timed "$G.base.log" "$base_build/struct_index" "$G.txt" "$G.base.idx" $(threads_arg "$base_build" struct_index 1)
     if [ "$RC" -eq 0 ]; then
       if cmp -s "$G.idx" "$G.base.idx"; then same="identical structure index"; else same="STRUCTURE INDEX DIFFERS"; fi
       base_row=$(printf "%-16s %9s %9s %9s  %s; current wall / this wall %s" "@$base_rev" "$WALL" "$CPU" \
@@ -552,7 +621,7 @@ for graph in "${graphs[@]}"; do
   done
 
   say "$name: attr_index"
-  timed "$G.ai.log" "$build/attr_index" "$G.idx" "$G.kw" "$G.attr"
+  timed "$G.ai.log" "$build/attr_index" "$G.idx" "$G.kw" "$G.attr" --threads 1
   ai_ok=$RC ai_wall=$WALL ai_cpu=$CPU ai_peak=$PEAK_KB
   ai_size=0
   [ -f "$G.attr" ] && ai_size=$(stat -c %s "$G.attr")
@@ -626,6 +695,7 @@ for graph in "${graphs[@]}"; do
         break
       fi
       row=$QROW done_n=$n done_wall=$WALL
+      if [ "$method" = bulk ]; then bulk_wall[$n]=$WALL bulk_cpu[$n]=$CPU bulk_peak[$n]=$PEAK_KB; fi
       # The stage breakdown on the largest probe that took at most a quarter of the limit.
       if [ "$n" -le "$stage_max" ] && awk -v w="$WALL" -v l="$limit" 'BEGIN { exit !(w <= l / 4) }'; then stage_n=$n; fi
     done
@@ -649,6 +719,7 @@ for graph in "${graphs[@]}"; do
     say "$name: loads"
     loads_bench "$G" "$name"
   fi
+  if [ "$nthreads" -gt 1 ]; then thread_runs "$G"; fi
 done
 
 # ---------------------------------------------------------------- report --
@@ -694,6 +765,15 @@ printf "%-11s %-22s %11s %9s %9s %9s %10s %10s\n" graph reader bytes text image 
 for line in "${lrows[@]}"; do echo "$line"; done
 echo "text/base and image/text: speed ratios (for attr_query loads: base/text and text/image, times over times)."
 echo
+if [ "${#trows[@]}" -gt 0 ]; then
+  echo "threads: 1 against T = $nthreads threads of $(nproc) processors (attr_query: its answering of the bulk queries,"
+  echo "the run of the first query alone taken off):"
+  printf "%-11s %-19s %8s %8s %6s %8s %6s %8s %8s %8s %9s %6s  %s\n" graph run wall_1 wall_T T/1 speedup eff cpu_1 cpu_T \
+    peak1_MB peakT_MB T/1 outputs
+  for line in "${trows[@]}"; do echo "$line"; done
+  echo "T/1: the T-thread figure over the one-thread one; speedup: wall_1 / wall_T; eff: speedup / T."
+  echo
+fi
 echo "answering stages (query_stages on the first queries): loads in wall seconds, stages in processor seconds"
 echo "summed over the queries:"
 printf "%-11s %-6s %7s %9s %9s %9s %9s %9s %9s %9s %9s\n" graph method queries index kw attr seed_tree expansion \
