@@ -37,6 +37,14 @@ TEST(ProgramCommandLines, ExtraArgumentsAndUnknownOptions) {
       {"attr_serve", {e, e, e, "extra"}, "unexpected argument 'extra'"},
       {"attr_serve", {"--bogus", e, e, e}, "unknown option '--bogus'"},
       {"attr_serve", {e, e, "-p", e}, "unknown option '-p'"},
+      // The worker threads: a positive integer, before or after the arguments.
+      {"struct_index", {"--threads", "0", e, out}, "--threads 0 is out of range 1.."},
+      {"struct_index", {e, out, "--threads=two"}, "--threads expects an integer"},
+      {"attr_index", {e, e, out, "--threads", "-3"}, "--threads -3 is out of range 1.."},
+      {"attr_index", {"--threads=", e, e, out}, "--threads expects an integer"},
+      {"attr_query", {e, e, e, out, "bulk", out, e, "--threads", "0"}, "--threads 0 is out of range 1.."},
+      {"attr_query", {"--threads", "1.5", e, e, e, out, "bulk", out, e}, "--threads expects an integer"},
+      {"attr_serve", {e, e, e, "--threads", "0"}, "--threads 0 is out of range 1.."},
   };
   for (const Case& c : cases) {
     // The service is built only where its HTTP library is installed.
@@ -63,6 +71,7 @@ TEST(ProgramCommandLines, QuietChangesNoOutput) {
     if (!std::filesystem::exists(std::string(TK_BIN_DIR) + "/" + program)) continue;
     const RunResult help = run_program(program, {"--help"});
     EXPECT_NE(help.out.find("--quiet"), std::string::npos) << program;
+    EXPECT_NE(help.out.find("--threads N"), std::string::npos) << program;
   }
   for (const char* suffix : {"", ".q"}) {
     const std::string s = suffix;

@@ -28,8 +28,9 @@ std::string without_times(const std::string& text) {
 // What a run leaves: exit status, console, and the output files.
 std::string run_outputs(const std::string& program, std::vector<std::string> args,
                         const std::vector<std::string>& outputs, int threads) {
-  args.push_back("--threads");
-  args.push_back(std::to_string(threads));
+  // The option stands after the arguments at 2 threads, before them at 1 and 7.
+  const std::vector<std::string> option = {"--threads", std::to_string(threads)};
+  args.insert(threads == 2 ? args.end() : args.begin(), option.begin(), option.end());
   const test::RunResult r = test::run_program(program, args);
   EXPECT_EQ(r.status, 0) << program << " --threads " << threads << ": " << r.err;
   std::string all = "status " + std::to_string(r.status) + "\nout:\n" + r.out + "err:\n" + r.err;
