@@ -476,13 +476,22 @@ Status OutFile::open(const std::string& path) {
     return {};
   }
   tmp_ = temporary_for(target_);
+  // A signal between creating the temporary and listing it would leave the
+  // temporary behind: hold SIGINT and SIGTERM until it is listed.
+  install_handlers();
+  sigset_t hold, before;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGINT);
+  sigaddset(&hold, SIGTERM);
+  ::pthread_sigmask(SIG_BLOCK, &hold, &before);
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int e = errno;
+  if (fd_ >= 0) slot_ = claim_slot(tmp_.c_str());
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (fd_ < 0) {
-    int e = errno;
     tmp_.clear();
     return Status::fail(path + ": cannot create: " + std::strerror(e));
   }
-  slot_ = claim_slot(tmp_.c_str());
   if (exists) {
     // The replacement keeps the old file's owner (where we may) and
     // permission bits; chown first, as it clears set-id bits.
