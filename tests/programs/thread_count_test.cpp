@@ -42,8 +42,11 @@ std::string run_outputs(const std::string& program, std::vector<std::string> arg
 void same_at_every_count(const std::string& what, const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& outputs) {
   const std::string one = run_outputs(program, args, outputs, 1);
-  for (int t : kThreadCounts)
-    if (t > 1) EXPECT_EQ(run_outputs(program, args, outputs, t), one) << what << " at " << t << " threads";
+  for (int t : kThreadCounts) {
+    if (t > 1) {
+      EXPECT_EQ(run_outputs(program, args, outputs, t), one) << what << " at " << t << " threads";
+    }
+  }
 }
 
 TEST(ThreadCount, EveryProgramWritesTheSameBytesAtAnyCount) {
