@@ -21,8 +21,9 @@ if [ -n "$cxx" ] && echo 'int main() {}' | "$cxx" -x c++ -fopenmp -fsanitize=thr
   CXX=$cxx cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTK_TSAN=ON >/dev/null
   targets=(test_graph test_attributes test_programs)
   tests='Parallel|ThreadCount'
-  # The query service and its tests, where its HTTP and JSON libraries are installed.
-  if cmake --build "$root/build-tsan" --target help | grep -q '\btest_service\b'; then
+  # The query service and its tests, where its HTTP and JSON libraries are installed (grep reads
+  # the whole list: with -q it would stop early and fail the pipe).
+  if cmake --build "$root/build-tsan" --target help | grep '\btest_service\b' >/dev/null; then
     targets+=(test_service attr_serve attr_query)
     tests+='|Serve|ServeOptions|Page|DeadlineWatch'
   fi
