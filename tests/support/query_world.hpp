@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -30,6 +32,40 @@ using Ids = std::vector<int32_t>;
 struct TEdge {
   int a, b, t;
 };
+
+// How a random community of dense groups over a sparse rest is drawn: its
+// vertex count, the size of each of its one to four groups (capped at the
+// vertex count), and the groups' edge probability, p_lo plus a tenth times
+// 0..p_steps.
+struct GroupsShape {
+  int n_lo, n_hi, size_lo, size_hi;
+  double p_lo;
+  int p_steps;
+};
+
+// The groups' edges, then up to twice the vertex count of random pairs;
+// never empty. Draws from `rng`, which the caller goes on drawing from.
+inline Pairs dense_groups(std::mt19937& rng, const GroupsShape& s) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int n = pick(s.n_lo, s.n_hi);
+  std::set<std::pair<int, int>> seen;
+  Pairs all;
+  auto add = [&](int a, int b) {
+    if (a == b) return;
+    if (a > b) std::swap(a, b);
+    if (seen.insert({a, b}).second) all.emplace_back(a, b);
+  };
+  for (int g = pick(1, 4); g > 0; --g) {
+    const int size = pick(s.size_lo, std::min(n, s.size_hi)), base = pick(0, n - size);
+    const double p = s.p_lo + 0.1 * pick(0, s.p_steps);
+    for (int a = base; a < base + size; ++a)
+      for (int b = a + 1; b < base + size; ++b)
+        if (std::bernoulli_distribution(p)(rng)) add(a, b);
+  }
+  for (int i = pick(0, 2 * n); i > 0; --i) add(pick(0, n - 1), pick(0, n - 1));
+  if (all.empty()) add(0, 1);
+  return all;
+}
 
 class QueryWorld {
  public:

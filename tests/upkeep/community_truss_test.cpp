@@ -193,23 +193,7 @@ TEST(TriangleTruss, BothFormsPeelAsThePlainRoutine) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const int n = pick(20, 140);
-    std::set<std::pair<int, int>> seen;
-    Pairs all;
-    auto add = [&](int a, int b) {
-      if (a == b) return;
-      if (a > b) std::swap(a, b);
-      if (seen.insert({a, b}).second) all.emplace_back(a, b);
-    };
-    for (int g = pick(1, 4); g > 0; --g) {
-      const int size = pick(4, std::min(n, 40)), base = pick(0, n - size);
-      const double p = 0.4 + 0.1 * pick(0, 6);
-      for (int a = base; a < base + size; ++a)
-        for (int b = a + 1; b < base + size; ++b)
-          if (std::bernoulli_distribution(p)(rng)) add(a, b);
-    }
-    for (int i = pick(0, 2 * n); i > 0; --i) add(pick(0, n - 1), pick(0, n - 1));
-    if (all.empty()) add(0, 1);
+    const Pairs all = dense_groups(rng, {20, 140, 4, 40, 0.4, 6});
     QueryWorld w(all);
     Pairs stale;
     for (auto pr : all)

@@ -150,23 +150,7 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
   for (unsigned seed = 1; seed <= 30; ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const int n = pick(20, 120);
-    std::set<std::pair<int, int>> seen;
-    Pairs all;
-    auto add = [&](int a, int b) {
-      if (a == b) return;
-      if (a > b) std::swap(a, b);
-      if (seen.insert({a, b}).second) all.emplace_back(a, b);
-    };
-    for (int g = pick(1, 4); g > 0; --g) {
-      const int size = pick(5, std::min(n, 36)), base = pick(0, n - size);
-      const double p = 0.5 + 0.1 * pick(0, 5);
-      for (int a = base; a < base + size; ++a)
-        for (int b = a + 1; b < base + size; ++b)
-          if (std::bernoulli_distribution(p)(rng)) add(a, b);
-    }
-    for (int i = pick(0, 2 * n); i > 0; --i) add(pick(0, n - 1), pick(0, n - 1));
-    if (all.empty()) add(0, 1);
+    const Pairs all = dense_groups(rng, {20, 120, 5, 36, 0.5, 5});
     QueryWorld w(all);
     const int32_t top = w.qs.gs.n - 1;
     std::vector<int32_t> Q = {pick(0, top)};
