@@ -11,18 +11,30 @@
 
 namespace tk {
 
+// What the search knows of one vertex, side by side so that a look at a
+// neighbour costs one cache line.
+struct SteinerNode {
+  int32_t cluster;  // query index of its cluster
+  int32_t depth;    // hops from the cluster's query vertex
+  int32_t path;     // path weight (bulk) or bottleneck (local)
+  int32_t parent;   // towards that query vertex
+};
+
+// Bits of SteinerWork::flags.
+constexpr uint8_t kSteinerTaken = 1;   // already taken from the search queue
+constexpr uint8_t kSteinerQuery = 2;   // a query vertex
+constexpr uint8_t kSteinerBorder = 4;  // an end of an edge between two clusters
+
 struct SteinerWork {
   // Between calls every entry holds its clean value: weight -1 (not yet
-  // computed), cluster -1, depth INT_MAX, path 0, taken 0.
+  // computed), node cluster -1, depth INT_MAX, path 0, flags 0.
   std::vector<int32_t> weight;          // per edge id: attribute-aware weight
   std::vector<int32_t> weight_touched;  // edge ids whose weight was computed
-  std::vector<int32_t> cluster;         // per vertex: query index of its cluster
-  std::vector<int32_t> depth;           // hops from the cluster's query vertex
-  std::vector<int32_t> parent;          // towards that query vertex
-  std::vector<int32_t> path;            // path weight (bulk) or bottleneck (local)
-  std::vector<uint8_t> taken;           // already taken from the search queue
+  std::vector<SteinerNode> node;        // per vertex
+  std::vector<uint8_t> flags;           // per vertex
   std::vector<int32_t> queue;           // search queue = every vertex reached
-  std::vector<int32_t> order;           // reached vertices, ascending
+  std::vector<int32_t> border;          // vertices flagged kSteinerBorder
+  std::vector<int32_t> order;           // border vertices, ascending
   std::vector<weigthed_edge> accepted;  // records a Kruskal pass accepted
   std::vector<int32_t> prune;           // leaf queue of the pruning
   // Per pair of query positions (a * q + b), the joining edge recorded with

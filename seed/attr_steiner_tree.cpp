@@ -30,18 +30,18 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
   };
 
   if (steiner_prepare(qs, Q)) {
-    steiner_search(qs, [&](int32_t u, bool u_query, int32_t e) {
+    steiner_search(qs, [&](int32_t path_u, bool u_query, int32_t e) {
       const int32_t we = weight(e);
-      return u_query ? we : add32(w.path[u], we);
+      return u_query ? we : add32(path_u, we);
     });
     // The largest possible edge weight: trussness plus one keyword trussness
     // per query keyword, none above maxtruss.
     const int32_t top = mul32(static_cast<int32_t>(W.size()) + 1, gs.maxtruss);
-    steiner_scan(qs, [&](int32_t x, bool x_query, int32_t y, bool y_query, int32_t e) {
+    steiner_scan(qs, [&](const SteinerNode& x, bool x_query, const SteinerNode& y, bool y_query, int32_t e) {
       int32_t s = weight(e);
-      if (!x_query) s = add32(s, w.path[x]);
-      if (!y_query) s = add32(s, w.path[y]);
-      const int32_t depths = add32(w.depth[x], w.depth[y]);
+      if (!x_query) s = add32(s, x.path);
+      if (!y_query) s = add32(s, y.path);
+      const int32_t depths = add32(x.depth, y.depth);
       const int32_t hops = add32(depths, 1);
       const double penalty = static_cast<double>(sub32(mul32(top, hops), s)) * 0.15 / static_cast<double>(hops);
       return (static_cast<double>(depths) + penalty) + 1.0;

@@ -15,13 +15,11 @@ constexpr double kNoJoin = 2147483647.0;
 void ensure_work(QueryState& qs) {
   SteinerWork& w = qs.steiner;
   const size_t n1 = static_cast<size_t>(qs.gs.n) + 1;
-  if (w.cluster.size() == n1) return;
-  w.cluster.assign(n1, -1);
-  w.depth.assign(n1, kUnreached);
-  w.parent.assign(n1, 0);
-  w.path.assign(n1, 0);
-  w.taken.assign(n1, 0);
+  if (w.node.size() == n1) return;
+  w.node.assign(n1, SteinerNode{-1, kUnreached, 0, 0});
+  w.flags.assign(n1, 0);
   w.queue.clear();
+  w.border.clear();
 }
 
 void add_vertex(QueryState& qs, int32_t v) {
@@ -50,11 +48,9 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
   for (int32_t i = 0; i < q; ++i) {
     const int32_t v = Q[i];
     w.queue.push_back(v);
-    w.cluster[v] = i;
-    w.depth[v] = 0;
-    w.parent[v] = v;
+    w.node[v] = SteinerNode{i, 0, kUnreached, v};
+    w.flags[v] = kSteinerQuery;
     qs.pairs.qclu[v] = i;
-    w.path[v] = kUnreached;
     for (int32_t j = 0; j < q; ++j) qs.pairs.dist_at(i, j) = kNoJoin;
     qs.pairs.dist_at(i, i) = 0.0;
     com.qset.insert(v);
@@ -62,11 +58,8 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
   return q != 1;
 }
 
-void steiner_offer(QueryState& qs, int32_t x, int32_t y, int32_t e, double d) {
+void steiner_offer(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_t y, int32_t e, double d) {
   SteinerWork& w = qs.steiner;
-  const int32_t a = w.cluster[x], b = w.cluster[y];
-  // Inside one cluster the recorded distance is 0 and d is at least 1.
-  if (a == b) return;
   const size_t q = qs.pairs.qclu.size();
   int32_t& joined = w.join_edge[static_cast<size_t>(a) * q + b];
   double& cur = qs.pairs.dist_at(a, b);
@@ -125,13 +118,13 @@ void steiner_join(QueryState& qs, const std::vector<int32_t>& Q) {
     Init(comp, o, 1);
     qs.pairs.qg.push_back(weigthed_edge{p, o, 1.0});
     while (p != r.first) {
-      qs.pairs.qg.push_back(weigthed_edge{p, w.parent[p], 1.0});
-      p = w.parent[p];
+      qs.pairs.qg.push_back(weigthed_edge{p, w.node[p].parent, 1.0});
+      p = w.node[p].parent;
       Init(comp, p, 1);
     }
     while (o != r.second) {
-      qs.pairs.qg.push_back(weigthed_edge{o, w.parent[o], 1.0});
-      o = w.parent[o];
+      qs.pairs.qg.push_back(weigthed_edge{o, w.node[o].parent, 1.0});
+      o = w.node[o].parent;
       Init(comp, o, 1);
     }
   }
@@ -183,12 +176,11 @@ void steiner_prune(QueryState& qs) {
 void steiner_release(QueryState& qs) {
   SteinerWork& w = qs.steiner;
   for (int32_t v : w.queue) {
-    w.cluster[v] = -1;
-    w.depth[v] = kUnreached;
-    w.path[v] = 0;
-    w.taken[v] = 0;
+    w.node[v] = SteinerNode{-1, kUnreached, 0, 0};
+    w.flags[v] = 0;
   }
   w.queue.clear();
+  w.border.clear();
   w.order.clear();
   for (int32_t e : w.weight_touched) w.weight[e] = -1;
   w.weight_touched.clear();

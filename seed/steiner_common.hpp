@@ -31,71 +31,94 @@ inline int32_t mul32(int32_t a, int32_t b) {
 // left empty) or a single query vertex (the community is that vertex).
 bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q);
 
-// Breadth-first search over the whole reachable graph. `candidate(u, u_is_query, e)`
-// is the value a vertex would carry when reached from u over edge e; among
-// shortest-hop parents a vertex keeps the one with the larger value, the
-// first one found on a tie.
+// Breadth-first search over the whole reachable graph. `candidate(path_u,
+// u_is_query, e)` is the value a vertex would carry when reached over edge e
+// from u, whose value is path_u; among shortest-hop parents a vertex keeps
+// the one with the larger value, the first one found on a tie. An edge seen
+// from its second end to be taken joins two final clusters when they differ:
+// both ends are then flagged as border vertices, so that the scan for
+// joining edges visits those alone.
 template <class Candidate>
 void steiner_search(QueryState& qs, Candidate candidate) {
   SteinerWork& w = qs.steiner;
+  SteinerNode* const node = w.node.data();
+  uint8_t* const flags = w.flags.data();
+  auto border = [&](int32_t v) {
+    if (!(flags[v] & kSteinerBorder)) {
+      flags[v] |= kSteinerBorder;
+      w.border.push_back(v);
+    }
+  };
   for (size_t head = 0; head < w.queue.size(); ++head) {
     const int32_t u = w.queue[head];
-    w.taken[u] = 1;
-    const bool u_query = qs.community.qset.contains(u);
+    flags[u] |= kSteinerTaken;
+    // u is taken: nothing changes its entry any more.
+    const SteinerNode nu = node[u];
+    const bool u_query = flags[u] & kSteinerQuery;
+    const int32_t next = nu.depth + 1;
     // The value is priced only where it can count: at a vertex reached for
     // the first time, or at one the next level may still re-parent.
     for (const endpoint& x : adj(qs.gs, u)) {
       const int32_t v = x.u;
-      if (w.cluster[v] < 0) {
+      SteinerNode& nv = node[v];
+      if (nv.cluster < 0) {
         w.queue.push_back(v);
-        w.depth[v] = w.depth[u] + 1;
-        w.cluster[v] = w.cluster[u];
-        w.parent[v] = u;
-        w.path[v] = candidate(u, u_query, x.eid);
-      } else if (!w.taken[v] && w.depth[v] == w.depth[u] + 1 && !qs.community.qset.contains(v)) {
-        const int32_t c = candidate(u, u_query, x.eid);
-        if (w.path[v] < c) {
-          w.parent[v] = u;
-          w.cluster[v] = w.cluster[u];
-          w.path[v] = c;
+        nv = SteinerNode{nu.cluster, next, candidate(nu.path, u_query, x.eid), u};
+        continue;
+      }
+      const uint8_t f = flags[v];
+      if (f & kSteinerTaken) {
+        if (nv.cluster != nu.cluster) {
+          border(u);
+          border(v);
+        }
+      } else if (nv.depth == next && !(f & kSteinerQuery)) {
+        const int32_t c = candidate(nu.path, u_query, x.eid);
+        if (nv.path < c) {
+          nv.parent = u;
+          nv.cluster = nu.cluster;
+          nv.path = c;
         }
       }
     }
   }
 }
 
-// Offers edge e = (x, y), x in cluster a and y in cluster b, at distance d
-// for the pair (a, b). Within 1e-6 of the recorded distance the joining edge
-// of higher trussness replaces the recorded one, the distance unchanged.
-void steiner_offer(QueryState& qs, int32_t x, int32_t y, int32_t e, double d);
+// Offers edge e = (x, y), x in cluster a and y in cluster b, a != b, at
+// distance d for the pair (a, b). Within 1e-6 of the recorded distance the
+// joining edge of higher trussness replaces the recorded one, the distance
+// unchanged.
+void steiner_offer(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_t y, int32_t e, double d);
 
-// Every edge (x, y), x < y, whose endpoints the search reached, in increasing
-// x and then adjacency order; `distance(x, x_is_query, y, y_is_query, e)` prices it.
+// Every edge (x, y), x < y, whose ends the search put in two clusters, in
+// increasing x and then adjacency order; `distance(node_x, x_is_query,
+// node_y, y_is_query, e)` prices it.
 template <class Distance>
 void steiner_scan(QueryState& qs, Distance distance) {
   SteinerWork& w = qs.steiner;
-  // The reached vertices ascending: by a sort when they are few, by one
-  // pass over the cluster table when they are a good part of the graph.
-  const size_t n = w.cluster.size();
-  if (w.queue.size() > n / 8) {
+  const SteinerNode* const node = w.node.data();
+  const uint8_t* const flags = w.flags.data();
+  // The border vertices ascending: by a sort when they are few, by one
+  // pass over the flags when they are a good part of the graph.
+  const size_t n = w.flags.size();
+  if (w.border.size() > n / 8) {
     w.order.clear();
     for (size_t v = 0; v < n; ++v)
-      if (w.cluster[v] >= 0) w.order.push_back(static_cast<int32_t>(v));
+      if (flags[v] & kSteinerBorder) w.order.push_back(static_cast<int32_t>(v));
   } else {
-    w.order.assign(w.queue.begin(), w.queue.end());
+    w.order.assign(w.border.begin(), w.border.end());
     std::sort(w.order.begin(), w.order.end());
-    w.order.erase(std::unique(w.order.begin(), w.order.end()), w.order.end());
   }
   for (int32_t x : w.order) {
-    const bool x_query = qs.community.qset.contains(x);
-    const int32_t cx = w.cluster[x];
+    const SteinerNode& nx = node[x];
+    const bool x_query = flags[x] & kSteinerQuery;
     for (const endpoint& p : adj(qs.gs, x)) {
       const int32_t y = p.u;
       // An edge inside one cluster joins nothing: it is not priced.
-      const int32_t cy = w.cluster[y];
-      if (cy < 0 || cy == cx || !(x < y)) continue;
-      const double d = distance(x, x_query, y, qs.community.qset.contains(y), p.eid);
-      steiner_offer(qs, x, y, p.eid, d);
+      const SteinerNode& ny = node[y];
+      if (ny.cluster < 0 || ny.cluster == nx.cluster || !(x < y)) continue;
+      const double d = distance(nx, x_query, ny, (flags[y] & kSteinerQuery) != 0, p.eid);
+      steiner_offer(qs, nx.cluster, ny.cluster, x, y, p.eid, d);
     }
   }
 }
