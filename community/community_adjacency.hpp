@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "graph/graph_store.hpp"
@@ -52,30 +54,51 @@ class CommunityAdjacency {
   }
 
   // Keeps, beside every list, its entries whose edge `in(eid)` says is in
-  // the community; valid until the next reset() or operator[].
+  // the community; valid until the next reset() or operator[]. They lie one
+  // after another in one buffer, exactly as many as there are, kept from
+  // query to query.
   template <typename In>
   void keep_live(In&& in) {
-    while (live_lists_.size() < used_) live_lists_.emplace_back();
+    live_first_.resize(used_);
+    live_size_.resize(used_);
+    size_t total = 0;
+    for (size_t s = 0; s < used_; ++s) total += lists_[s].size();
+    live_pool_.resize(total);
+    endpoint* to = live_pool_.data();
     for (size_t s = 0; s < used_; ++s) {
-      std::vector<endpoint>& to = live_lists_[s];
-      to.clear();
+      const endpoint* first = to;
       for (const endpoint& x : lists_[s])
-        if (in(x.eid)) to.push_back(x);
+        if (in(x.eid)) *to++ = x;
+      live_first_[s] = static_cast<size_t>(first - live_pool_.data());
+      live_size_[s] = static_cast<size_t>(to - first);
     }
     live_ = true;
   }
   bool has_live() const { return live_; }
   // The live list of v when they are kept, else its list.
-  const std::vector<endpoint>& walk(int32_t v) const {
-    static const std::vector<endpoint> kEmpty;
+  std::span<const endpoint> walk(int32_t v) const {
     const int32_t s = slot_[v];
-    if (s < 0) return kEmpty;
-    return live_ ? live_lists_[s] : lists_[s];
+    if (s < 0) return {};
+    if (live_) return {live_pool_.data() + live_first_[s], live_size_[s]};
+    return lists_[s];
   }
-  // The live list of v, to trim; only while has_live().
-  std::vector<endpoint>* live(int32_t v) {
+  // The live list of v, to trim; only while has_live(). Its entries are
+  // at(0) .. at(size() - 1); shrink(k) keeps the first k.
+  class Live {
+   public:
+    Live(endpoint* first, size_t* size) : first_(first), size_(size) {}
+    size_t size() const { return *size_; }
+    endpoint& operator[](size_t i) const { return first_[i]; }
+    void shrink(size_t k) const { *size_ = k; }
+
+   private:
+    endpoint* first_;
+    size_t* size_;
+  };
+  std::optional<Live> live(int32_t v) {
     const int32_t s = slot_[v];
-    return s < 0 ? nullptr : &live_lists_[s];
+    if (s < 0 || !live_) return std::nullopt;
+    return Live(live_pool_.data() + live_first_[s], &live_size_[s]);
   }
 
  private:
@@ -83,7 +106,10 @@ class CommunityAdjacency {
   // A deque, so that creating a list never moves the others: a reference
   // to one vertex's list stays valid while other lists are created.
   std::deque<std::vector<endpoint>> lists_;
-  std::deque<std::vector<endpoint>> live_lists_;  // by the same slot
+  // The live lists, by the same slot: where each starts in the pool, and
+  // how many entries it has left.
+  std::vector<endpoint> live_pool_;
+  std::vector<size_t> live_first_, live_size_;
   std::vector<int32_t> touched_;
   size_t used_ = 0;
   bool live_ = false;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -39,7 +41,7 @@ class CommunityEdges {
     const endpoint* p_;
     const endpoint* end_;
   };
-  CommunityEdges(const QueryState& qs, const std::vector<endpoint>& list)
+  CommunityEdges(const QueryState& qs, std::span<const endpoint> list)
       : qs_(qs), first_(list.data()), last_(list.data() + list.size()) {}
   iterator begin() const { return {qs_, first_, last_}; }
   iterator end() const { return {qs_, last_, last_}; }
@@ -89,24 +91,65 @@ class PartnerEdges {
   bool rows_, marked_;
 };
 
+// The lookups of PartnerEdges for a run of triangle walks, the marks kept
+// from one walk to the next while the walks share their end b: the
+// deletions at one vertex queue its edges one after another, so its list is
+// marked once for the run instead of once per edge. Only for a community
+// that only shrinks while the marks live: a mark of an edge that has left
+// gives an id outside hset, which the walks test anyway. The marked ends
+// are remembered as they were marked, since a live list trimmed meanwhile
+// no longer holds them all.
+class PartnerMarks {
+ public:
+  explicit PartnerMarks(QueryState& qs) : qs_(qs) {}
+  ~PartnerMarks() { clear(); }
+  PartnerMarks(const PartnerMarks&) = delete;
+  PartnerMarks& operator=(const PartnerMarks&) = delete;
+
+  // The lookups go to (b, x) for a walk of `probes` entries at the other end.
+  void aim(int32_t b, size_t probes) {
+    b_ = b;
+    if (b == marked_) return;
+    const std::span<const endpoint> list = qs_.community.h.walk(b);
+    if (list.size() > 16 * probes + 16) return;
+    clear();
+    for (const endpoint& t : list) {
+      qs_.work.mark[t.u] = t.eid;
+      ends_.push_back(t.u);
+    }
+    marked_ = b;
+  }
+  // Edge id of (b, x), or -1; an id not in the community means no triangle.
+  int32_t operator()(int32_t x) const { return b_ == marked_ ? qs_.work.mark[x] : find_edge(qs_.gs, b_, x); }
+  // Every mark gone (mark is the walks' shared scratch).
+  void clear() {
+    for (int32_t u : ends_) qs_.work.mark[u] = -1;
+    ends_.clear();
+    marked_ = -1;
+  }
+
+ private:
+  QueryState& qs_;
+  int32_t b_ = -1, marked_ = -1;
+  std::vector<int32_t> ends_;
+};
+
 // One triangle of a community edge (a, b) with third vertex x: ea = (a, x)
 // and eb = (b, x), both in the community.
 struct Triangle {
   int32_t a, b, x, ea, eb;
 };
 
-// Every triangle of community edge e, walked from the endpoint with the
-// shorter h list (the smaller id on a tie) in its list order, with one
-// partner lookup per candidate: the order in which supports change, and so
-// the peeling order, follows from this walk. When live lists are kept the
-// walk reads the live list, in the same order, and drops from it the
-// entries whose edge has left; f must not walk that list itself.
-template <typename F>
-void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
+namespace walk_detail {
+
+// The walk of for_each_triangle, with `partner(b, probes)` giving the
+// lookup of the closing edges at b.
+template <typename Partner, typename F>
+void triangles(QueryState& qs, int32_t e, Partner&& partner_at, F&& f) {
   Community& com = qs.community;
   int32_t a = qs.gs.eg[e].first, b = qs.gs.eg[e].second;
   if (com.h.size_of(b) < com.h.size_of(a)) std::swap(a, b);
-  std::vector<endpoint>* live = com.h.has_live() ? com.h.live(a) : nullptr;
+  const std::optional<CommunityAdjacency::Live> live = com.h.live(a);
   if (live && !com.rows.empty()) {
     // The rows hold every live entry and mirror hset: both tests are bits
     // in the two rows.
@@ -120,11 +163,11 @@ void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
       (*live)[kept++] = t;
       if (rows.present(rb, x)) f(Triangle{a, b, t.u, t.eid, rows.edge_id_between(rb, x)});
     }
-    live->resize(kept);
+    live->shrink(kept);
     return;
   }
   if (live) {
-    const PartnerEdges partner(qs, b, live->size());
+    const auto& partner = partner_at(b, live->size());
     size_t kept = 0;
     for (size_t r = 0; r < live->size(); ++r) {
       const endpoint t = (*live)[r];
@@ -133,16 +176,44 @@ void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
       const int32_t e2 = partner(t.u);
       if (e2 >= 0 && com.hset.contains(e2)) f(Triangle{a, b, t.u, t.eid, e2});
     }
-    live->resize(kept);
+    live->shrink(kept);
     return;
   }
   const std::vector<endpoint>& walk = com.h.at(a);
-  const PartnerEdges partner(qs, b, walk.size());
+  const auto& partner = partner_at(b, walk.size());
   for (const endpoint& t : walk) {
     if (!com.hset.contains(t.eid)) continue;
     const int32_t e2 = partner(t.u);
     if (e2 >= 0 && com.hset.contains(e2)) f(Triangle{a, b, t.u, t.eid, e2});
   }
+}
+
+}  // namespace walk_detail
+
+// Every triangle of community edge e, walked from the endpoint with the
+// shorter h list (the smaller id on a tie) in its list order, with one
+// partner lookup per candidate: the order in which supports change, and so
+// the peeling order, follows from this walk. When live lists are kept the
+// walk reads the live list, in the same order, and drops from it the
+// entries whose edge has left; f must not walk that list itself.
+template <typename F>
+void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
+  std::optional<PartnerEdges> partner;
+  walk_detail::triangles(
+      qs, e, [&](int32_t b, size_t probes) -> const PartnerEdges& { return partner.emplace(qs, b, probes); }, f);
+}
+
+// The same walk, with the closing edges looked up through `marks`, which
+// keep their marks for the next walk; the same triangles in the same order.
+template <typename F>
+void for_each_triangle(QueryState& qs, int32_t e, PartnerMarks& marks, F&& f) {
+  walk_detail::triangles(
+      qs, e,
+      [&](int32_t b, size_t probes) -> const PartnerMarks& {
+        marks.aim(b, probes);
+        return marks;
+      },
+      f);
 }
 
 // Breadth-first search from src along community edges, queued in S. The

@@ -74,6 +74,9 @@ void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
   qs.stats.hm = static_cast<int32_t>(com.hset.size());
 
   Triangle_Counting(qs);
+  // From here on the community only shrinks: the walks keep to the live
+  // entries of h.
+  com.h.keep_live([&](int32_t e) { return com.hset.contains(e); });
   com.MAXDIST = qs.D + 1;
   Maintain_DKtruss(qs, Q, {}, W);
 }

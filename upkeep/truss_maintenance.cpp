@@ -89,11 +89,14 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
     }
     --sup[e1];
   };
+  // The edges of one deleted vertex are queued together: their walks share
+  // that end, whose marks are then laid once.
+  PartnerMarks marks(qs);
   while (head < tail) {
     const int32_t e = qs.work.S[head++];
     const edge_pair ends = qs.gs.eg[e];
     if (tdeg[ends.first] <= 0 && tdeg[ends.second] <= 0) continue;
-    for_each_triangle(qs, e, [&](const Triangle& t) {
+    for_each_triangle(qs, e, marks, [&](const Triangle& t) {
       dying.clear();
       lower(t.ea, t.a, t.x);
       lower(t.eb, t.b, t.x);
