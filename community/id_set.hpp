@@ -51,6 +51,15 @@ class IdSet {
     stale_ = false;
   }
 
+  // f(x) for every member, in no set order and without sorting: for walks
+  // whose outcome does not depend on the order. A member that left and came
+  // back may be met twice.
+  template <typename F>
+  void each(F&& f) const {
+    for (int32_t x : members_)
+      if (has(x)) f(x);
+  }
+
   // The members in ascending order. The reference stays valid until the next
   // insert, erase or clear; copy it to walk while changing the set.
   const std::vector<int32_t>& ascending() const {
