@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "graph/image_file.hpp"
 
@@ -13,11 +14,15 @@ namespace {
 
 // The common layout: lines "a b" (one blank between, nothing after) and
 // comment lines starting with '#' or '%'; false at the first byte that is
-// not so, and the plain way then reads the file.
-bool parse_pairs_fast(std::string_view text, std::vector<edge_pair>& pairs, int64_t& maxid, size_t& maxid_line) {
+// not so, and the plain way then reads the file. `lines` counts the lines
+// passed and `top_line` is the first of them that holds the largest id
+// `top` (-1 when there is none).
+bool parse_pairs_fast(std::string_view text, std::vector<edge_pair>& pairs, int32_t& top, size_t& top_line,
+                      size_t& lines) {
   LayoutScan sc(text, 0);
-  int32_t top = -1;
-  size_t line = 0, top_line = 0;
+  top = -1;
+  size_t line = 0;
+  top_line = 0;
   while (!sc.done()) {
     ++line;
     if (sc.next_is('#') || sc.next_is('%')) {
@@ -34,19 +39,74 @@ bool parse_pairs_fast(std::string_view text, std::vector<edge_pair>& pairs, int6
     if (b < a) std::swap(a, b);
     pairs.push_back(edge_pair{a, b});
   }
-  if (pairs.size() > static_cast<size_t>(INT32_MAX)) return false;
-  maxid = top;
-  maxid_line = top_line;
+  lines = line;
+  return true;
+}
+
+// The fast way on `threads` pieces of the text cut at line breaks, each
+// parsed into its own table and the tables then joined in text order: the
+// pairs, the largest id and its first line are those of one pass. Any piece
+// off the layout sends the whole text to the plain way, so that a bad line
+// is reported exactly as one pass reports it.
+bool parse_pieces_fast(std::string_view text, int threads, std::vector<edge_pair>& pairs, int64_t& maxid,
+                       size_t& maxid_line) {
+  const size_t parts = threads > 1 && text.size() >= (size_t{1} << 20) ? static_cast<size_t>(threads) : 1;
+  if (parts == 1) {
+    pairs.reserve(text.size() / 12 + 16);
+    int32_t top;
+    size_t lines;
+    if (!parse_pairs_fast(text, pairs, top, maxid_line, lines)) return false;
+    if (pairs.size() > static_cast<size_t>(INT32_MAX)) return false;
+    maxid = top;
+    return true;
+  }
+  std::vector<size_t> cut(parts + 1, text.size());
+  cut[0] = 0;
+  for (size_t p = 1; p < parts; ++p) {
+    size_t c = std::max(cut[p - 1], text.size() / parts * p);
+    const size_t nl = text.find('\n', c == 0 ? 0 : c - 1);
+    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  std::vector<std::vector<edge_pair>> piece(parts);
+  std::vector<int32_t> top(parts, -1);
+  std::vector<size_t> top_line(parts, 0), lines(parts, 0);
+  std::vector<uint8_t> ok(parts, 0);
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+  for (size_t p = 0; p < parts; ++p) {
+    const std::string_view t = text.substr(cut[p], cut[p + 1] - cut[p]);
+    piece[p].reserve(t.size() / 12 + 16);
+    ok[p] = parse_pairs_fast(t, piece[p], top[p], top_line[p], lines[p]);
+  }
+  size_t total = 0, before = 0;
+  maxid = -1;
+  for (size_t p = 0; p < parts; ++p) {
+    if (!ok[p]) return false;
+    if (top[p] > maxid) {
+      maxid = top[p];
+      maxid_line = before + top_line[p];
+    }
+    before += lines[p];
+    total += piece[p].size();
+  }
+  if (total > static_cast<size_t>(INT32_MAX)) return false;
+  std::vector<size_t> at(parts + 1, 0);
+  for (size_t p = 0; p < parts; ++p) at[p + 1] = at[p] + piece[p].size();
+  pairs.resize(total);
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+  for (size_t p = 0; p < parts; ++p) {
+    std::copy(piece[p].begin(), piece[p].end(), pairs.begin() + static_cast<ptrdiff_t>(at[p]));
+    std::vector<edge_pair>().swap(piece[p]);
+  }
   return true;
 }
 
 // Every pair that is not a self-loop, as (smaller, larger), in file order;
 // `maxid_line` is the first line that holds the largest id.
 Status parse_pairs(std::string_view text, const std::string& name, std::vector<edge_pair>& pairs, int64_t& maxid,
-                   size_t& maxid_line) {
+                   size_t& maxid_line, int threads) {
+  if (parse_pieces_fast(text, threads, pairs, maxid, maxid_line)) return {};
+  std::vector<edge_pair>().swap(pairs);
   pairs.reserve(text.size() / 12 + 16);
-  if (parse_pairs_fast(text, pairs, maxid, maxid_line)) return {};
-  pairs.clear();
   IntReader rd(text, name);
   rd.set_comments(true);
   maxid = -1;
@@ -79,73 +139,160 @@ Status parse_pairs(std::string_view text, const std::string& name, std::vector<e
   return {};
 }
 
-Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::string& name, GraphStore& gs) {
+// A count of the whole file, which no one line is to blame for.
+Status too_many(const std::string& name, int64_t M) {
+  return Status::fail(name + ": " + std::to_string(M) + " distinct edges, more than the " +
+                      std::to_string(INT32_MAX / 2) + " a graph can hold");
+}
+
+// A table that is written in full before it is read: no zero filling.
+template <class T>
+struct Uninit {
+  std::unique_ptr<T[]> p;
+  explicit Uninit(size_t n) : p(new T[n]) {}
+  T& operator[](size_t i) { return p[i]; }
+  T* data() { return p.get(); }
+};
+
+// The adjacency is built from both orientations of every pair, (source:
+// target, pair index), grouped by source in two steps so that no step
+// scatters over the whole table: first into ranges of 2^shift sources (a
+// few thousand ranges, whose write fronts stay in cache), then within a
+// range, which fits in cache, by source. Each list is then sorted by
+// (target, pair index), a total order, so the lists are the same whatever
+// the order the entries arrived in, and a repeated pair is a run whose
+// first entry holds its first appearance.
+Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::string& name, GraphStore& gs,
+                   int threads) {
   gs = GraphStore{};
   const int32_t n = static_cast<int32_t>(maxid + 1);
   gs.n = n < 1 ? 1 : n;
   const size_t P = pairs.size();
+  const size_t E = 2 * P;
+  int shift = 0;
+  while (shift < 16 && (static_cast<int64_t>(gs.n) >> shift) > 4096) ++shift;
+  const size_t ranges = (static_cast<size_t>(gs.n) >> shift) + 1;
+  const int parts = threads > 1 && P >= (size_t{1} << 16) ? threads : 1;
 
-  // Drop repeats, keeping first appearances: group pair indices by smaller
-  // endpoint, sort each group by larger endpoint (stable on index).
-  std::vector<uint32_t> goff(static_cast<size_t>(gs.n) + 1, 0);
-  std::vector<endpoint> grp(P);  // (larger endpoint, pair index)
-  std::vector<int32_t> eid_of(P, 0);  // 1 = first appearance, 0 = repeat; later the edge id
-  for (const edge_pair& p : pairs) ++goff[p.first + 1];
-  for (int32_t v = 0; v < gs.n; ++v) goff[v + 1] += goff[v];
-  {
-    std::vector<uint32_t> pos(goff.begin(), goff.end() - 1);
-    for (size_t i = 0; i < P; ++i) grp[pos[pairs[i].first]++] = endpoint{pairs[i].second, static_cast<int32_t>(i)};
-  }
-  for (int32_t v = 0; v < gs.n; ++v) {
-    auto first = grp.begin() + goff[v], last = grp.begin() + goff[v + 1];
-    auto by_end = [](const endpoint& x, const endpoint& y) { return x.u != y.u ? x.u < y.u : x.eid < y.eid; };
-    // Lists are often sorted already.
-    if (!std::is_sorted(first, last, by_end)) std::sort(first, last, by_end);
-    for (auto it = first; it != last; ++it)
-      if (it == first || (it - 1)->u != it->u) eid_of[it->eid] = 1;
-  }
-  int64_t M = 0;
-  for (size_t i = 0; i < P; ++i) {
-    if (eid_of[i]) {
-      pairs[M] = pairs[i];
-      eid_of[i] = static_cast<int32_t>(M++);
-    } else {
-      eid_of[i] = -1;
+  // Per piece of the pairs, its entries per range; positions then follow
+  // (range, piece), so each piece writes its own slots.
+  std::vector<size_t> count(ranges * static_cast<size_t>(parts) + 1, 0);
+  auto piece_begin = [&](int t) { return P / static_cast<size_t>(parts) * static_cast<size_t>(t); };
+  auto piece_end = [&](int t) { return t + 1 == parts ? P : piece_begin(t + 1); };
+#pragma omp parallel for num_threads(parts) schedule(static, 1)
+  for (int t = 0; t < parts; ++t) {
+    size_t* c = count.data() + static_cast<size_t>(t) * ranges;
+    for (size_t i = piece_begin(t); i < piece_end(t); ++i) {
+      ++c[pairs[i].first >> shift];
+      ++c[pairs[i].second >> shift];
     }
   }
-  // A count of the whole file, which no one line is to blame for.
-  if (M > INT32_MAX / 2)
-    return Status::fail(name + ": " + std::to_string(M) + " distinct edges, more than the " +
-                        std::to_string(INT32_MAX / 2) + " a graph can hold");
-  pairs.resize(M);
-  pairs.shrink_to_fit();
+  std::vector<size_t> range_at(ranges + 1, 0);
+  std::vector<size_t> slot(ranges * static_cast<size_t>(parts));
+  {
+    size_t sum = 0;
+    for (size_t r = 0; r < ranges; ++r) {
+      range_at[r] = sum;
+      for (int t = 0; t < parts; ++t) {
+        slot[static_cast<size_t>(t) * ranges + r] = sum;
+        sum += count[static_cast<size_t>(t) * ranges + r];
+      }
+    }
+    range_at[ranges] = sum;
+  }
+  std::vector<size_t>().swap(count);
+  // (target, pair index), later (neighbour, edge id): the storage of g.
+  std::vector<endpoint> ent(E);
+  Uninit<uint16_t> low(E);  // the source less its range's base
+  const uint32_t low_mask = (uint32_t{1} << shift) - 1;
+#pragma omp parallel for num_threads(parts) schedule(static, 1)
+  for (int t = 0; t < parts; ++t) {
+    size_t* at = slot.data() + static_cast<size_t>(t) * ranges;
+    for (size_t i = piece_begin(t); i < piece_end(t); ++i) {
+      const int32_t a = pairs[i].first, b = pairs[i].second;
+      size_t& pa = at[a >> shift];
+      low[pa] = static_cast<uint16_t>(a & low_mask);
+      ent[pa++] = endpoint{b, static_cast<int32_t>(i)};
+      size_t& pb = at[b >> shift];
+      low[pb] = static_cast<uint16_t>(b & low_mask);
+      ent[pb++] = endpoint{a, static_cast<int32_t>(i)};
+    }
+  }
+  std::vector<size_t>().swap(slot);
+
+  // Within each range: by source, then each list sorted. `start` is each
+  // vertex's first entry.
+  std::vector<size_t> start(static_cast<size_t>(gs.n) + 1, 0);
+  start[gs.n] = E;
+  uint8_t repeats = 0;
+  auto by_target = [](const endpoint& x, const endpoint& y) { return x.u != y.u ? x.u < y.u : x.eid < y.eid; };
+#pragma omp parallel num_threads(threads) reduction(| : repeats)
+  {
+    std::vector<endpoint> scratch;
+    std::vector<size_t> c;
+#pragma omp for schedule(dynamic, 16)
+    for (size_t r = 0; r < ranges; ++r) {
+      const size_t b = range_at[r], e = range_at[r + 1];
+      const int64_t v0 = static_cast<int64_t>(r) << shift;
+      const int64_t v1 = std::min<int64_t>(v0 + (int64_t{1} << shift), gs.n);
+      if (v0 >= v1) continue;
+      const size_t span = static_cast<size_t>(v1 - v0);
+      c.assign(span + 1, 0);
+      for (size_t j = b; j < e; ++j) ++c[low[j] + 1];
+      for (size_t k = 0; k < span; ++k) c[k + 1] += c[k];
+      for (size_t k = 0; k < span; ++k) start[static_cast<size_t>(v0) + k] = b + c[k];
+      scratch.resize(e - b);
+      for (size_t j = b; j < e; ++j) scratch[c[low[j]]++] = ent[j];
+      std::copy(scratch.begin(), scratch.end(), ent.data() + b);
+      for (int64_t v = v0; v < v1; ++v) {
+        endpoint* first = ent.data() + start[v];
+        endpoint* last = ent.data() + (v + 1 < v1 ? start[v + 1] : e);
+        // Lists are often sorted already.
+        if (!std::is_sorted(first, last, by_target)) std::sort(first, last, by_target);
+        for (endpoint* it = first + 1; it < last; ++it) repeats |= it->u == (it - 1)->u;
+      }
+    }
+  }
+  Uninit<uint16_t>(0).p.swap(low.p);
+
+  // Edge ids follow first appearances: without repeats, the pair index.
+  int64_t M = static_cast<int64_t>(P);
+  if (repeats) {
+    std::vector<int32_t> eid_of(P, -1);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1024)
+    for (int32_t v = 0; v < gs.n; ++v)
+      for (size_t j = start[v]; j < start[v + 1]; ++j)
+        if (ent[j].u > v && (j == start[v] || ent[j - 1].u != ent[j].u)) eid_of[ent[j].eid] = 0;
+    M = 0;
+    for (size_t i = 0; i < P; ++i)
+      if (eid_of[i] == 0) {
+        pairs[M] = pairs[i];
+        eid_of[i] = static_cast<int32_t>(M++);
+      }
+    if (M > INT32_MAX / 2) return too_many(name, M);
+    pairs.resize(static_cast<size_t>(M));
+    pairs.shrink_to_fit();
+    // Each run's first entry, with its edge id; the lists only move towards
+    // the front.
+    size_t w = 0;
+    for (int32_t v = 0; v < gs.n; ++v) {
+      const size_t b = start[v], e = start[v + 1];
+      start[v] = w;
+      for (size_t j = b; j < e; ++j)
+        if (j == b || ent[j - 1].u != ent[j].u) ent[w++] = endpoint{ent[j].u, eid_of[ent[j].eid]};
+    }
+    start[gs.n] = w;
+    ent.resize(w);
+    if (ent.capacity() - w > w / 8) ent.shrink_to_fit();
+  } else if (M > INT32_MAX / 2) {
+    return too_many(name, M);
+  }
   gs.eg = std::move(pairs);
   gs.m = 2 * M;
-
-  // Adjacency sorted by neighbour: the lower neighbours of w arrive in
-  // ascending order when the groups are walked by smaller endpoint; the
-  // upper neighbours are the (sorted, deduplicated) group of w itself.
-  gs.off.assign(static_cast<size_t>(gs.n) + 1, 0);
-  for (const edge_pair& p : gs.eg) {
-    ++gs.off[p.first + 1];
-    ++gs.off[p.second + 1];
-  }
-  for (int32_t v = 0; v < gs.n; ++v) gs.off[v + 1] += gs.off[v];
-  gs.g.assign(gs.off[gs.n], endpoint{0, 0});
-  std::vector<uint32_t> pos(gs.off.begin(), gs.off.end() - 1);
-  for (int32_t v = 0; v < gs.n; ++v)
-    for (uint32_t i = goff[v]; i < goff[v + 1]; ++i) {
-      int32_t e = eid_of[grp[i].eid];
-      if (e >= 0) gs.g[pos[grp[i].u]++] = endpoint{v, e};
-    }
-  for (int32_t v = 0; v < gs.n; ++v)
-    for (uint32_t i = goff[v]; i < goff[v + 1]; ++i) {
-      int32_t e = eid_of[grp[i].eid];
-      if (e >= 0) gs.g[pos[v]++] = endpoint{grp[i].u, e};
-    }
+  gs.off.resize(static_cast<size_t>(gs.n) + 1);
+  for (size_t v = 0; v <= static_cast<size_t>(gs.n); ++v) gs.off[v] = static_cast<uint32_t>(start[v]);
+  gs.g = std::move(ent);
   gs.g_sorted = true;
-  std::vector<endpoint>().swap(grp);
-  std::vector<int32_t>().swap(eid_of);
   gs.dmax = 0;
   for (int32_t v = 0; v < gs.n; ++v) gs.dmax = std::max(gs.dmax, degree(gs, v));
   // sup and truss are allocated by the decomposition that fills them, so
@@ -155,7 +302,7 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
 
 }  // namespace
 
-Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit) {
+Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit, int threads) {
   std::vector<edge_pair> pairs;
   int64_t maxid = -1;
   size_t maxid_line = 0;
@@ -163,23 +310,24 @@ Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit) 
     FileBytes text;
     Status st = load_text(path, "an edge list", text);
     if (!st.ok()) return st;
-    st = parse_pairs(text.view(), path, pairs, maxid, maxid_line);
+    st = parse_pairs(text.view(), path, pairs, maxid, maxid_line, threads);
     if (!st.ok()) return st;
   }  // the text is released before the graph is built
   const std::string where = path + ":" + std::to_string(maxid_line);
   if (Status st = guard_vertex_tables(where, maxid, kEdgeListBytesPerVertex, limit); !st.ok()) return st;
-  return build_graph(std::move(pairs), maxid, path, gs);
+  return build_graph(std::move(pairs), maxid, path, gs, threads);
 }
 
-Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs, MemoryLimit limit) {
+Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs, MemoryLimit limit,
+                         int threads) {
   std::vector<edge_pair> pairs;
   int64_t maxid = -1;
   size_t maxid_line = 0;
-  Status st = parse_pairs(text, name, pairs, maxid, maxid_line);
+  Status st = parse_pairs(text, name, pairs, maxid, maxid_line, threads);
   if (!st.ok()) return st;
   st = guard_vertex_tables(name + ":" + std::to_string(maxid_line), maxid, kEdgeListBytesPerVertex, limit);
   if (!st.ok()) return st;
-  return build_graph(std::move(pairs), maxid, name, gs);
+  return build_graph(std::move(pairs), maxid, name, gs, threads);
 }
 
 }  // namespace tk

@@ -21,9 +21,14 @@ namespace tk {
 //
 // A largest id whose per-vertex tables would not fit in `limit` is refused
 // before they are allocated.
-Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit = {});
+//
+// `threads` threads parse pieces of the text and build the lists; the store,
+// and the message about a bad line (the first one), are the same for any
+// number.
+Status Readin_Graph(const std::string& path, GraphStore& gs, MemoryLimit limit = {}, int threads = 1);
 
 // The same from text already in memory (`name` is used in messages).
-Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs, MemoryLimit limit = {});
+Status Readin_Graph_text(std::string_view text, const std::string& name, GraphStore& gs, MemoryLimit limit = {},
+                         int threads = 1);
 
 }  // namespace tk

@@ -31,8 +31,9 @@ static const tk::ProgramInfo kInfo{
     "  INDEX     output: header \"maxid m dmax maxsup maxtruss\", then per vertex with edges\n"
     "            \"v<TAB>u t<TAB>u t<TAB>...-1\" (neighbour, trussness), trussness non-increasing\n"
     "\n"
-    "The support counting and the filing of the edges run on --threads threads (1: the plain\n"
-    "sequential run); the peeling is sequential, and the index is the same at any count.\n"
+    "The reading, the support counting and the filing of the edges run on --threads threads\n"
+    "(1: the plain sequential run); the peeling is sequential, and the index is the same at\n"
+    "any count.\n"
     "Prints the processor time of decomposition and writing (of every thread). Exit status 0\n"
     "on success, 1 on unreadable or malformed input, 2 on a wrong command line.\n",
     2,
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
   tk::check(kInfo, index.open(args[1]));
   if (args.given("image")) tk::check(kInfo, image.open(image_path));
   tk::GraphStore gs;
-  tk::step(args, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs, limit); });
+  tk::step(args, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs, limit, tk::thread_count(args)); });
   std::clock_t t0 = std::clock();
   tk::step(args, "truss decomposition", [&] {
     tk::truss_decompostion(gs, tk::thread_count(args));
