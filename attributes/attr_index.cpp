@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <mutex>
@@ -112,7 +113,8 @@ Block make_block(const GraphStore& gs, const KeywordStore& ks, int32_t x, const 
 // edges are kept when the other end carries the keyword too), which makes
 // that square the estimate; a keyword worth at least a thread's share has its
 // tables and supports built by all threads before the rest starts, and its
-// peel then runs beside the others. Blocks finished ahead of the file's next
+// peel then runs beside the others, with the help (PeelCrew) of the threads
+// that have nothing else to do. Blocks finished ahead of the file's next
 // one wait in memory, up to a budget; past it a worker takes only the block
 // the file waits for, or waits itself.
 Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss* at, int threads,
@@ -153,6 +155,9 @@ Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out
   std::vector<Block> blocks(kws);
   size_t cursor = 0, lowest = 0, next_write = 0, buffered = 0;
   constexpr size_t kNone = SIZE_MAX;
+  // A peel this large takes the help of threads left idle.
+  constexpr size_t kCrewEdges = size_t{1} << 16;
+  PeelCrew crew(threads);
 
 #pragma omp parallel num_threads(threads)
   {
@@ -173,11 +178,19 @@ Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out
             i = lowest;
             break;
           }
-          cv.wait(lock);
+          // Over the budget, with the block the file waits for still being
+          // made: meanwhile, a hand to the large peels.
+          lock.unlock();
+          const bool helped = crew.help();
+          lock.lock();
+          if (!helped) cv.wait_for(lock, std::chrono::microseconds(200));
         }
         if (i != kNone) taken[i] = 1;
       }
-      if (i == kNone) break;
+      if (i == kNone) {
+        crew.help_while_peels_run();
+        break;
+      }
       const int32_t x = used[i];
       KeywordTrussWork* w = &own;
       if (heavy[i] >= 0) {
@@ -186,7 +199,10 @@ Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out
         if (own.lid.empty()) allocate_keyword_truss_work(gs, own);
         prepare_keyword_truss(gs, ks, x, own, 1);
       }
-      peel_keyword_truss(gs, *w);
+      if (heavy[i] >= 0 || w->edge.size() >= kCrewEdges)
+        peel_keyword_truss(gs, *w, crew);
+      else
+        peel_keyword_truss(gs, *w);
       Block b = make_block(gs, ks, x, *w, at != nullptr);
       if (heavy[i] >= 0) *w = KeywordTrussWork{};
       {
@@ -204,6 +220,9 @@ Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out
         }
       }
       cv.notify_all();
+      // The peels of the large keywords come before starting another.
+      while (crew.help()) {
+      }
     }
   }
   return {};

@@ -1,6 +1,8 @@
-#include <algorithm>
-
 #include "attributes/keyword_truss.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace tk {
 
@@ -231,6 +233,283 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w) {
     }
   }
 
+  for (int32_t v : w.verts) lid[v] = -1;
+}
+
+
+// The triangles of a stretch of edges: per piece of the stretch, the
+// triangles of its edges one edge after another, each edge's in the order of
+// g at the scan side, as the plain peel finds them. Those with an edge
+// already peeled are left out when the peel does not run meanwhile (`quiet`).
+struct PeelCrew::Stretch {
+  const KeywordTrussWork* w = nullptr;
+  struct Side {
+    int32_t le, lx, ly;  // the edge, its scan side and its other side
+  };
+  std::vector<Side> edges;
+  std::vector<uint32_t> end;            // per edge, where its triangles end in its piece's list
+  std::vector<std::vector<Hit>> found;  // per piece
+  uint32_t piece = 1, pieces = 0;
+  bool quiet = true;
+
+  void find(uint32_t c) {
+    std::vector<Hit>& out = found[c];
+    out.clear();
+    const uint8_t* del = w->del.data();
+    const Nb* nb = w->nb.data();
+    const size_t last = std::min<size_t>(edges.size(), size_t{c + 1} * piece);
+    for (size_t i = size_t{c} * piece; i < last; ++i) {
+      const Side& e = edges[i];
+      const size_t from = out.size();
+      const Nb *p = nb + w->loff[e.lx], *pe = p + w->len[e.lx], *q = nb + w->loff[e.ly], *qe = q + w->len[e.ly];
+      if (quiet)
+        intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) {
+          if (!del[in_x.le] && !del[in_y.le]) out.push_back(Hit{in_x.le, in_y.le, in_x.gpos});
+        });
+      else
+        intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) { out.push_back(Hit{in_x.le, in_y.le, in_x.gpos}); });
+      if (out.size() - from > 1)
+        std::sort(out.begin() + static_cast<ptrdiff_t>(from), out.end(),
+                  [](const Hit& u, const Hit& v) { return u.gpos < v.gpos; });
+      end[i] = static_cast<uint32_t>(out.size());
+    }
+  }
+};
+
+PeelCrew::PeelCrew(int desks, uint32_t stretch, uint32_t piece, uint32_t least)
+    : stretch_edges(std::max<uint32_t>(stretch, 1)),
+      piece_edges(std::max<uint32_t>(piece, 1)),
+      least_edges(std::max<uint32_t>(least, 1)) {
+  for (int i = 0; i < std::max(desks, 1); ++i) desks_.push_back(std::make_unique<Desk>());
+}
+
+PeelCrew::~PeelCrew() = default;
+
+bool PeelCrew::help() {
+  for (const auto& d : desks_) {
+    uint64_t v = d->offer.load(std::memory_order_acquire);
+    if ((v & 0xffffffffu) >= (v >> 32)) continue;
+    // The piece number and the count come in one word: a piece taken is
+    // always one of the offer current when it was taken.
+    v = d->offer.fetch_add(1, std::memory_order_acq_rel);
+    const uint32_t c = static_cast<uint32_t>(v & 0xffffffffu);
+    if (c >= (v >> 32)) continue;
+    d->stretch->find(c);
+    d->done.fetch_add(1, std::memory_order_release);
+    return true;
+  }
+  return false;
+}
+
+bool PeelCrew::offered() const {
+  for (const auto& d : desks_) {
+    const uint64_t v = d->offer.load(std::memory_order_acquire);
+    if ((v & 0xffffffffu) < (v >> 32)) return true;
+  }
+  return false;
+}
+
+void PeelCrew::help_while_peels_run() {
+  for (;;) {
+    if (help()) continue;
+    if (peels_.load() == 0) return;
+    // While a peel runs, a stretch comes every millisecond or so: a short
+    // spin catches most, and a sleeper is woken by the next offer.
+    bool seen = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+    for (int i = 0; !seen; ++i) {
+      __builtin_ia32_pause();
+      seen = offered() || peels_.load() == 0;
+      if ((i & 255) == 255 && std::chrono::steady_clock::now() > until) break;
+    }
+    if (seen) continue;
+    std::unique_lock<std::mutex> lock(mu_);
+    sleepers_.fetch_add(1);
+    cv_.wait_for(lock, std::chrono::milliseconds(2), [&] { return offered() || peels_.load() == 0; });
+    sleepers_.fetch_sub(1);
+  }
+}
+
+void PeelCrew::wake() {
+  if (sleepers_.load() > 0) {
+    std::lock_guard<std::mutex> lock(mu_);
+    cv_.notify_all();
+  }
+}
+
+PeelCrew::Desk* PeelCrew::open_desk() {
+  for (const auto& d : desks_) {
+    uint8_t free = 0;
+    if (d->taken.compare_exchange_strong(free, 1)) {
+      peels_.fetch_add(1);
+      return d.get();
+    }
+  }
+  return nullptr;
+}
+
+void PeelCrew::close_desk(Desk* d) {
+  d->taken.store(0);
+  peels_.fetch_sub(1);
+  wake();
+}
+
+void PeelCrew::offer(Desk* d, Stretch* s) {
+  d->stretch = s;
+  d->done.store(0, std::memory_order_relaxed);
+  d->offer.store(static_cast<uint64_t>(s->pieces) << 32);
+  wake();
+}
+
+void PeelCrew::finish(Desk* d, Stretch* s) {
+  for (;;) {
+    const uint64_t v = d->offer.fetch_add(1, std::memory_order_acq_rel);
+    const uint32_t c = static_cast<uint32_t>(v & 0xffffffffu);
+    if (c >= s->pieces) break;
+    s->find(c);
+    d->done.fetch_add(1, std::memory_order_release);
+  }
+  // The pieces still out are short: wait for them.
+  for (int spins = 0; d->done.load(std::memory_order_acquire) < s->pieces; ++spins)
+    if (spins > 64) std::this_thread::yield();
+}
+
+void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& crew) {
+  PeelCrew::Desk* desk = crew.open_desk();
+  if (!desk) {
+    peel_keyword_truss(gs, w);
+    return;
+  }
+  using Stretch = PeelCrew::Stretch;
+  int32_t* lid = w.lid.data();
+  const size_t s = w.verts.size();
+  const size_t edges = w.edge.size();
+  const int32_t smax = w.smax;
+  Nb* nb = w.nb.data();
+  auto list = [&](int32_t l) { return std::pair<const Nb*, const Nb*>(nb + w.loff[l], nb + w.loff[l] + w.len[l]); };
+  Buckets L{w};
+  w.head.assign(static_cast<size_t>(smax) + 1, -1);
+  w.tail.assign(static_cast<size_t>(smax) + 1, -1);
+  for (size_t le = 0; le < edges; ++le) L.append(w.rec[le].sup, static_cast<int32_t>(le));
+
+  w.up.resize(w.upoff[s]);
+  w.upfill.assign(w.upoff.begin(), w.upoff.end() - 1);
+  uint8_t* del = w.del.data();
+  Rec* rec = w.rec.data();
+  // The scan side is the endpoint with the shorter list of the whole graph,
+  // the larger id on a tie.
+  auto sides = [&](int32_t le) {
+    const int32_t a = gs.eg[w.edge[le]].first, b = gs.eg[w.edge[le]].second;
+    return degree(gs, a) < degree(gs, b) ? Stretch::Side{le, lid[a], lid[b]} : Stretch::Side{le, lid[b], lid[a]};
+  };
+  auto remove = [&](int32_t le, int32_t t) {
+    del[le] = 1;
+    const int32_t a = gs.eg[w.edge[le]].first, b = gs.eg[w.edge[le]].second;
+    w.up[w.upfill[lid[a]]++] = endpoint{b, t};
+    --w.live[lid[a]];
+    --w.live[lid[b]];
+  };
+  // The run of the bucket from `le`, up to a stretch of it.
+  auto gather = [&](Stretch& st, int32_t le) {
+    st.edges.clear();
+    for (int32_t e = le; e >= 0 && st.edges.size() < crew.stretch_edges; e = rec[e].next)
+      st.edges.push_back(Stretch::Side{e, 0, 0});
+  };
+  // Lists are compacted here, while no one reads them.
+  auto lay_out = [&](Stretch& st, bool quiet) {
+    for (Stretch::Side& e : st.edges) {
+      e = sides(e.le);
+      drop_peeled(w, e.lx);
+      drop_peeled(w, e.ly);
+    }
+    st.pieces = static_cast<uint32_t>((st.edges.size() + st.piece - 1) / st.piece);
+    if (st.found.size() < st.pieces) st.found.resize(st.pieces);
+    st.end.resize(st.edges.size());
+    st.quiet = quiet;
+  };
+  Stretch two[2];
+  for (Stretch& st : two) {
+    st.w = &w;
+    st.piece = crew.piece_edges;
+  }
+  int cur = 0;
+  bool ahead = false;  // two[cur] is offered already
+  for (int32_t k = 0; k <= smax; ++k) {
+    // Edges lowered to k are appended behind the cursor; the run from the
+    // cursor to the bucket's tail holds still (only supports above k are
+    // lowered), so stretches of it can be looked at before they are peeled.
+    int32_t le = w.head[k];
+    while (le >= 0) {
+      Stretch& st = two[cur];
+      if (!ahead) {
+        gather(st, le);
+        if (st.edges.size() < crew.least_edges) {
+          // A short run: the plain steps.
+          for (const Stretch::Side& edge : st.edges) {
+            remove(edge.le, k + 2);
+            const Stretch::Side e = sides(edge.le);
+            drop_peeled(w, e.lx);
+            drop_peeled(w, e.ly);
+            auto [p, pe] = list(e.lx);
+            auto [q, qe] = list(e.ly);
+            w.hits.clear();
+            intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) {
+              if (!del[in_x.le] && !del[in_y.le]) w.hits.push_back(Hit{in_x.le, in_y.le, in_x.gpos});
+            });
+            if (w.hits.size() > 1)
+              std::sort(w.hits.begin(), w.hits.end(), [](const Hit& u, const Hit& v) { return u.gpos < v.gpos; });
+            for (const Hit& h : w.hits) {
+              if (rec[h.e2].sup > k) L.lower(h.e2);
+              if (rec[h.e1].sup > k) L.lower(h.e1);
+            }
+          }
+          le = rec[st.edges.back().le].next;
+          continue;
+        }
+        lay_out(st, true);
+        crew.offer(desk, &st);
+      }
+      crew.finish(desk, &st);
+      // When the run goes on past this stretch, the next one is found while
+      // this one is peeled; its finders do not look at the peeled marks,
+      // which change meanwhile.
+      const int32_t after = rec[st.edges.back().le].next;
+      ahead = false;
+      if (after >= 0 && st.edges.size() == crew.stretch_edges) {
+        Stretch& next = two[cur ^ 1];
+        gather(next, after);
+        if (next.edges.size() >= crew.least_edges) {
+          lay_out(next, false);
+          crew.offer(desk, &next);
+          ahead = true;
+        }
+      }
+      for (uint32_t c = 0; c < st.pieces; ++c) {
+        const Hit* h = st.found[c].data();
+        const uint32_t nh = static_cast<uint32_t>(st.found[c].size());
+        const size_t first = size_t{c} * st.piece, stop = std::min(st.edges.size(), first + st.piece);
+        uint32_t j = 0;
+        for (size_t i = first; i < stop; ++i) {
+          remove(st.edges[i].le, k + 2);
+          // Triangles with an edge peeled since they were found are gone;
+          // the order of the rest is the plain peel's.
+          for (const uint32_t e = st.end[i]; j < e; ++j) {
+            if (j + 16 < nh) {
+              __builtin_prefetch(&rec[h[j + 16].e1]);
+              __builtin_prefetch(&rec[h[j + 16].e2]);
+            }
+            if (del[h[j].e1] || del[h[j].e2]) continue;
+            if (rec[h[j].e2].sup > k) L.lower(h[j].e2);
+            if (rec[h[j].e1].sup > k) L.lower(h[j].e1);
+          }
+        }
+      }
+      // Without a stretch ahead, the run may have grown behind this one.
+      le = ahead ? after : rec[st.edges.back().le].next;
+      if (ahead) cur ^= 1;
+    }
+  }
+  crew.close_desk(desk);
   for (int32_t v : w.verts) lid[v] = -1;
 }
 

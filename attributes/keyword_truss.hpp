@@ -2,7 +2,11 @@
 // keyword's subgraph. Knows nothing of files (attr_index writes the results).
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "attributes/keyword_store.hpp"
@@ -60,5 +64,59 @@ void keyword_truss_decompostion(const GraphStore& gs, const KeywordStore& ks, in
 void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
                            int threads);
 void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w);
+
+// Threads with nothing else to do lend a hand to the peels of large keywords.
+// A peel that has one finds the triangles of a stretch of edges next in peel
+// order all at once, in pieces that any thread may take, and then acts on the
+// edges one after another. The triangles of an edge found ahead of its turn
+// are a superset of those found at its turn (edges are only ever removed),
+// and leaving out those with an edge peeled meanwhile gives the same set in
+// the same order: the result is that of the plain peel whoever helps.
+class PeelCrew {
+ public:
+  // `desks`: the peels that may ask at once. A stretch is at most `stretch`
+  // edges in pieces of `piece`; shorter runs than `least` are peeled plainly.
+  explicit PeelCrew(int desks, uint32_t stretch = 4096, uint32_t piece = 16, uint32_t least = 256);
+  ~PeelCrew();
+  PeelCrew(const PeelCrew&) = delete;
+  PeelCrew& operator=(const PeelCrew&) = delete;
+
+  // Does one piece of some peel's work; false when no peel offers one.
+  bool help();
+  // Helps until no peel with the crew is under way, sleeping while none
+  // offers work.
+  void help_while_peels_run();
+
+  struct Stretch;  // one peel's offer
+
+ private:
+  friend void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& crew);
+  struct Desk {
+    std::atomic<uint64_t> offer{0};  // (pieces << 32) | next piece to take
+    std::atomic<uint32_t> done{0};   // pieces finished
+    std::atomic<uint8_t> taken{0};
+    Stretch* stretch = nullptr;      // written before the offer is made
+  };
+  Desk* open_desk();
+  void close_desk(Desk* d);
+  bool offered() const;
+  void wake();
+  // A peel offers a stretch's pieces, and later takes those left and waits
+  // for the rest.
+  void offer(Desk* d, Stretch* s);
+  void finish(Desk* d, Stretch* s);
+
+  std::vector<std::unique_ptr<Desk>> desks_;
+  std::atomic<int> peels_{0};     // peels with a desk
+  std::atomic<int> sleepers_{0};
+  std::mutex mu_;
+  std::condition_variable cv_;
+
+ public:
+  const uint32_t stretch_edges, piece_edges, least_edges;
+};
+
+// The peel with a crew's help: the same `up` as peel_keyword_truss.
+void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& crew);
 
 }  // namespace tk

@@ -1,0 +1,94 @@
+// The peel of a keyword with a crew's help, against the plain peel: the
+// triangles of stretches of edges are found ahead of their turn, on other
+// threads, and the peel order (the bytes of the attribute index) must stay
+// that of the plain peel for any stretch, piece and thread count.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "attributes/keyword_truss.hpp"
+#include "fixtures.hpp"
+
+namespace tk {
+namespace {
+
+// Vertices 0..n-1 each carry one to three of `ids` keywords, small ids most
+// often, so that some subgraphs hold most edges and many triangles.
+std::string some_keywords(int n, int ids, unsigned seed) {
+  std::mt19937 r(seed);
+  std::string text = std::to_string(n) + "\n";
+  for (int v = 0; v < n; ++v) {
+    const int c = 1 + static_cast<int>(r() % 3);
+    text += std::to_string(v);
+    text += ' ';
+    text += std::to_string(c);
+    for (int i = 0; i < c; ++i) {
+      const unsigned a = r() % static_cast<unsigned>(ids), b = r() % static_cast<unsigned>(ids);
+      text += ' ';
+      text += std::to_string(std::min(a, b));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// The peel's result as the index writes it: per vertex of S, its larger
+// neighbours with their trussness, in peel order.
+std::vector<std::pair<int32_t, int32_t>> result(const KeywordTrussWork& w) {
+  std::vector<std::pair<int32_t, int32_t>> r;
+  for (const endpoint& p : w.up) r.emplace_back(p.u, p.eid);
+  return r;
+}
+
+TEST(ParallelPeel, TheOrderOfThePlainPeelWhateverTheCrew) {
+  struct Graph {
+    int n;
+    double p;
+    int ids;
+    unsigned seed;
+  } graphs[] = {{40, 0.5, 2, 1}, {120, 0.25, 3, 2}, {300, 0.06, 2, 3}};
+  struct Crew {
+    uint32_t stretch, piece, least;
+  } crews[] = {{1, 1, 1}, {3, 2, 1}, {8, 3, 2}, {64, 5, 4}, {4096, 16, 256}};
+  for (const Graph& g : graphs) {
+    const GraphStore gs = test::indexed_graph(test::edge_text(test::random_graph(g.n, g.p, g.seed)));
+    const KeywordStore ks = test::keywords(some_keywords(g.n, g.ids, g.seed), gs);
+    KeywordTrussWork w;
+    allocate_keyword_truss_work(gs, w);
+    size_t peeled = 0;
+    for (int32_t x = 0; x <= ks.kwn; ++x) {
+      if (kwnode_of(ks, x).empty()) continue;
+      prepare_keyword_truss(gs, ks, x, w, 1);
+      peel_keyword_truss(gs, w);
+      const auto want = result(w);
+      peeled += want.size();
+      for (const Crew& c : crews)
+        for (int threads : {1, 4}) {
+          prepare_keyword_truss(gs, ks, x, w, threads);
+          PeelCrew crew(2, c.stretch, c.piece, c.least);
+          std::atomic<bool> over{false};
+#pragma omp parallel num_threads(threads)
+          {
+#pragma omp master
+            {
+              peel_keyword_truss(gs, w, crew);
+              over = true;
+            }
+            // The helpers may come before the peel asks and after it ends.
+            while (!over) crew.help();
+            crew.help_while_peels_run();
+          }
+          EXPECT_TRUE(result(w) == want) << g.n << " " << x << " " << c.stretch << " " << c.piece << " " << threads;
+          // The peel gives back the vertices it held.
+          for (int32_t v : w.verts) ASSERT_EQ(w.lid[v], -1);
+        }
+    }
+    ASSERT_GT(peeled, 100u);
+  }
+}
+
+}  // namespace
+}  // namespace tk
