@@ -24,6 +24,10 @@ void allocate_per_run(QueryState& qs) {
   ensure_pair_tables(qs, 1000);
 }
 
+void ensure_keyword_edges(QueryState& qs) {
+  if (!qs.keyword_edges) qs.keyword_edges = std::make_shared<const KeywordEdges>(keyword_edges(qs.attr_truss));
+}
+
 void ensure_pair_tables(QueryState& qs, size_t q) {
   if (static_cast<size_t>(qs.pairs.dim) >= q) return;
   qs.pairs.dim = static_cast<int32_t>(q);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "community/community_adjacency.hpp"
 #include "community/id_set.hpp"
 #include "community/keyword_classes.hpp"
+#include "community/keyword_edges.hpp"
 #include "community/steiner_work.hpp"
 #include "community/union_find.hpp"
 
@@ -114,6 +116,10 @@ struct QueryState {
   RemovalLog removal;
   PairTables pairs;
   SteinerWork steiner;  // weight table and per-vertex arrays of the tree builders
+  // The attribute index by keyword, made from attr_truss when the first
+  // query needs it; read only, so states answering over the same stores
+  // may share one.
+  std::shared_ptr<const KeywordEdges> keyword_edges;
   QueryStats stats;
   // The distance pass's table, kept while a query's community shrinks.
   BoundedDistances distances;
@@ -139,6 +145,9 @@ struct QueryState {
 
 // Allocates the per-run tables from the loaded graph (all zero / empty).
 void allocate_per_run(QueryState& qs);
+
+// Makes keyword_edges from attr_truss unless the state has them already.
+void ensure_keyword_edges(QueryState& qs);
 
 // Grows dist and dcen so that a query of `q` vertices fits.
 void ensure_pair_tables(QueryState& qs, size_t q);

@@ -26,10 +26,9 @@ constexpr uint8_t kSteinerQuery = 2;   // a query vertex
 constexpr uint8_t kSteinerBorder = 4;  // an end of an edge between two clusters
 
 struct SteinerWork {
-  // Between calls every entry holds its clean value: weight -1 (not yet
-  // computed), node cluster -1, depth INT_MAX, path 0, flags 0.
+  // Between calls every entry holds its clean value: weight the edge's
+  // trussness, node cluster -1, depth INT_MAX, path 0, flags 0.
   std::vector<int32_t> weight;          // per edge id: attribute-aware weight
-  std::vector<int32_t> weight_touched;  // edge ids whose weight was computed
   std::vector<SteinerNode> node;        // per vertex
   std::vector<uint8_t> flags;           // per vertex
   std::vector<int32_t> queue;           // search queue = every vertex reached

@@ -213,6 +213,8 @@ void answer_in_parallel(QueryState& qs, const std::vector<std::vector<int32_t>>&
   std::vector<std::unique_ptr<QueryState>> own;
   std::vector<QueryState*> states{&qs};
   std::vector<StageTimes> stage_times(static_cast<size_t>(workers));
+  // The bulk method's keyword table is read only: one for all workers.
+  if (method == Method::kBulk) ensure_keyword_edges(qs);
   for (int t = 1; t < workers; ++t) {
     own.push_back(std::make_unique<QueryState>(qs.gs, qs.ks, qs.attr_truss));
     QueryState& s = *own.back();
@@ -220,6 +222,7 @@ void answer_in_parallel(QueryState& qs, const std::vector<std::vector<int32_t>>&
     s.D = qs.D;
     s.bound_size = qs.bound_size;
     s.cancel = qs.cancel;
+    s.keyword_edges = qs.keyword_edges;
     states.push_back(&s);
   }
   StageTimes* const sum = qs.stage_times;

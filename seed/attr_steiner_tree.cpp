@@ -8,37 +8,28 @@ namespace tk {
 void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
   SteinerWork& w = qs.steiner;
   const GraphStore& gs = qs.gs;
-  const size_t slots = static_cast<size_t>(gs.edges()) + 1;
-  if (w.weight.size() != slots) {
-    w.weight.assign(slots, -1);
-    w.weight_touched.clear();
-  }
-  // Computed on first use only: the search and the scan touch a small part
-  // of the graph, and each lookup walks the edge's keyword map.
-  auto weight = [&](int32_t e) {
-    int32_t& x = w.weight[e];
-    if (x == -1) {
-      int32_t sum = gs.truss[e];
-      for (int32_t k : W) {
-        const int32_t t = attr_truss_get(qs.attr_truss, e, k);
-        if (t != -1) sum = add32(sum, t);
-      }
-      x = sum;
-      w.weight_touched.push_back(e);
+  // An edge weighs its trussness plus its trussness in each query keyword's
+  // subgraph that holds it. The table holds the trussness between calls;
+  // only the edges of the query keywords are raised, and put back after.
+  if (w.weight.size() != gs.truss.size()) w.weight.assign(gs.truss.begin(), gs.truss.end());
+  ensure_keyword_edges(qs);
+  const KeywordEdges& ke = *qs.keyword_edges;
+  for (int32_t k : W)
+    for (int32_t e : edges_of(ke, k)) {
+      const int32_t t = attr_truss_get(qs.attr_truss, e, k);
+      if (t != -1) w.weight[e] = add32(w.weight[e], t);
     }
-    return x;
-  };
+  const int32_t* const weight = w.weight.data();
 
   if (steiner_prepare(qs, Q)) {
     steiner_search(qs, [&](int32_t path_u, bool u_query, int32_t e) {
-      const int32_t we = weight(e);
-      return u_query ? we : add32(path_u, we);
+      return u_query ? weight[e] : add32(path_u, weight[e]);
     });
     // The largest possible edge weight: trussness plus one keyword trussness
     // per query keyword, none above maxtruss.
     const int32_t top = mul32(static_cast<int32_t>(W.size()) + 1, gs.maxtruss);
     steiner_scan(qs, [&](const SteinerNode& x, bool x_query, const SteinerNode& y, bool y_query, int32_t e) {
-      int32_t s = weight(e);
+      int32_t s = weight[e];
       if (!x_query) s = add32(s, x.path);
       if (!y_query) s = add32(s, y.path);
       const int32_t depths = add32(x.depth, y.depth);
@@ -49,6 +40,8 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
     steiner_join(qs, Q);
   }
   steiner_release(qs);
+  for (int32_t k : W)
+    for (int32_t e : edges_of(ke, k)) w.weight[e] = gs.truss[e];
 }
 
 }  // namespace tk

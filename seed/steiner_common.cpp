@@ -182,8 +182,6 @@ void steiner_release(QueryState& qs) {
   w.queue.clear();
   w.border.clear();
   w.order.clear();
-  for (int32_t e : w.weight_touched) w.weight[e] = -1;
-  w.weight_touched.clear();
 }
 
 }  // namespace tk

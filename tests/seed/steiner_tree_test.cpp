@@ -206,7 +206,7 @@ TEST(SteinerTrees, WorkTablesComeBackClean) {
     EXPECT_EQ(used.vertices(), fresh.vertices()) << name(b);
     EXPECT_EQ(used.qs.pairs.dist_at(0, 1), fresh.qs.pairs.dist_at(0, 1)) << name(b);
     EXPECT_EQ(used.qs.pairs.dcen_at(0, 1), fresh.qs.pairs.dcen_at(0, 1)) << name(b);
-    for (size_t e = 0; e < used.qs.steiner.weight.size(); ++e) ASSERT_EQ(used.qs.steiner.weight[e], -1);
+    for (size_t e = 0; e < used.qs.steiner.weight.size(); ++e) ASSERT_EQ(used.qs.steiner.weight[e], used.gs.truss[e]);
     for (int v = 0; v <= used.gs.n; ++v) ASSERT_EQ(used.qs.steiner.node[v].cluster, -1);
   }
 }

@@ -161,6 +161,8 @@ class QueryWorld {
       at.items.insert(at.items.end(), per[i].begin(), per[i].end());
       at.off[i + 1] = at.items.size();
     }
+    // The state's table by keyword is made from the old entries.
+    qs.keyword_edges.reset();
   }
 
   int e(int a, int b) const {

@@ -1,0 +1,32 @@
+#include "community/keyword_edges.hpp"
+
+#include <gtest/gtest.h>
+
+#include "attributes/keyword_store.hpp"
+
+namespace tk {
+namespace {
+
+std::vector<int32_t> listed(const KeywordEdges& ke, int32_t k) {
+  const auto s = edges_of(ke, k);
+  return {s.begin(), s.end()};
+}
+
+TEST(KeywordEdges, EachKeywordListsItsEdgesAscending) {
+  // Four edges; keyword 2 on three of them, a keyword above what a query may
+  // ask for on one.
+  AttrTruss at;
+  at.off = {0, 2, 2, 4, 5};
+  at.items = {{0, 3}, {2, 4}, {2, 3}, {kQueryKeywordLimit + 1, 2}, {2, 5}};
+  const KeywordEdges ke = keyword_edges(at);
+  struct Case {
+    int32_t keyword;
+    std::vector<int32_t> edges;
+  } cases[] = {{0, {0}}, {1, {}}, {2, {0, 2, 3}}, {3, {}}, {-1, {}}, {kQueryKeywordLimit + 1, {}}};
+  for (const Case& c : cases) EXPECT_EQ(listed(ke, c.keyword), c.edges) << "keyword " << c.keyword;
+  EXPECT_EQ(ke.off.size(), 4u);
+  EXPECT_TRUE(listed(keyword_edges(AttrTruss{}), 0).empty());
+}
+
+}  // namespace
+}  // namespace tk
