@@ -21,9 +21,15 @@ struct SteinerNode {
 };
 
 // Bits of SteinerWork::flags.
-constexpr uint8_t kSteinerTaken = 1;   // already taken from the search queue
-constexpr uint8_t kSteinerQuery = 2;   // a query vertex
-constexpr uint8_t kSteinerBorder = 4;  // an end of an edge between two clusters
+constexpr uint8_t kSteinerTaken = 1;  // already taken from the search queue
+constexpr uint8_t kSteinerQuery = 2;  // a query vertex
+
+// A joining edge (x, y), x < y, priced d, at place pos of x's list (-1: not
+// known yet).
+struct SteinerOffer {
+  double d;
+  int32_t x, y, e, pos;
+};
 
 struct SteinerWork {
   // Between calls every entry holds its clean value: weight the edge's
@@ -32,8 +38,10 @@ struct SteinerWork {
   std::vector<SteinerNode> node;        // per vertex
   std::vector<uint8_t> flags;           // per vertex
   std::vector<int32_t> queue;           // search queue = every vertex reached
-  std::vector<int32_t> border;          // vertices flagged kSteinerBorder
-  std::vector<int32_t> order;           // border vertices, ascending
+  std::vector<SteinerOffer> offers;     // joining edges that may decide their pair
+  std::vector<double> least;            // per pair a * pairs_q + b, a < b: least offer so far
+  size_t pairs_q = 0;                   // query vertices of the current call
+  std::vector<int32_t> order;           // reached vertices, ascending
   std::vector<weigthed_edge> accepted;  // records a Kruskal pass accepted
   std::vector<int32_t> prune;           // leaf queue of the pruning
   // Per pair of query positions (a * q + b), the joining edge recorded with

@@ -22,13 +22,10 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
   const int32_t* const weight = w.weight.data();
 
   if (steiner_prepare(qs, Q)) {
-    steiner_search(qs, [&](int32_t path_u, bool u_query, int32_t e) {
-      return u_query ? weight[e] : add32(path_u, weight[e]);
-    });
     // The largest possible edge weight: trussness plus one keyword trussness
     // per query keyword, none above maxtruss.
     const int32_t top = mul32(static_cast<int32_t>(W.size()) + 1, gs.maxtruss);
-    steiner_scan(qs, [&](const SteinerNode& x, bool x_query, const SteinerNode& y, bool y_query, int32_t e) {
+    auto distance = [&](const SteinerNode& x, bool x_query, const SteinerNode& y, bool y_query, int32_t e) {
       int32_t s = weight[e];
       if (!x_query) s = add32(s, x.path);
       if (!y_query) s = add32(s, y.path);
@@ -36,7 +33,11 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
       const int32_t hops = add32(depths, 1);
       const double penalty = static_cast<double>(sub32(mul32(top, hops), s)) * 0.15 / static_cast<double>(hops);
       return (static_cast<double>(depths) + penalty) + 1.0;
-    });
+    };
+    steiner_search(
+        qs, [&](int32_t path_u, bool u_query, int32_t e) { return u_query ? weight[e] : add32(path_u, weight[e]); },
+        distance);
+    steiner_scan(qs, distance);
     steiner_join(qs, Q);
   }
   steiner_release(qs);

@@ -1,6 +1,7 @@
 #include "seed/steiner_common.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace tk {
 
@@ -19,7 +20,6 @@ void ensure_work(QueryState& qs) {
   w.node.assign(n1, SteinerNode{-1, kUnreached, 0, 0});
   w.flags.assign(n1, 0);
   w.queue.clear();
-  w.border.clear();
 }
 
 void add_vertex(QueryState& qs, int32_t v) {
@@ -45,6 +45,9 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
   if (q == 1) add_vertex(qs, Q[0]);
   SteinerWork& w = qs.steiner;
   w.join_edge.assign(static_cast<size_t>(q) * static_cast<size_t>(q), -1);
+  w.pairs_q = static_cast<size_t>(q);
+  w.least.assign(static_cast<size_t>(q) * static_cast<size_t>(q), std::numeric_limits<double>::infinity());
+  w.offers.clear();
   for (int32_t i = 0; i < q; ++i) {
     const int32_t v = Q[i];
     w.queue.push_back(v);
@@ -81,6 +84,34 @@ void steiner_offer(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_t y, i
       w.join_edge[static_cast<size_t>(b) * q + a] = e;
     }
   }
+}
+
+bool steiner_replay(QueryState& qs) {
+  SteinerWork& w = qs.steiner;
+  const SteinerNode* const node = w.node.data();
+  std::vector<SteinerOffer>& offers = w.offers;
+  size_t kept = 0;
+  for (const SteinerOffer& o : offers) {
+    const int32_t a = node[o.x].cluster, b = node[o.y].cluster;
+    const double least = w.least[a < b ? static_cast<size_t>(a) * w.pairs_q + b : static_cast<size_t>(b) * w.pairs_q + a];
+    const double band = least + kNearJoin;
+    if (!(o.d < kNoJoin - 1.0) || std::fabs(o.d - band) < 2e-6) return false;
+    if (o.d < band) offers[kept++] = o;
+  }
+  offers.resize(kept);
+  for (SteinerOffer& o : offers) {
+    if (o.pos >= 0) continue;
+    const auto list = adj(qs.gs, o.x);
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].eid == o.e) {
+        o.pos = static_cast<int32_t>(i);
+        break;
+      }
+  }
+  std::sort(offers.begin(), offers.end(),
+            [](const SteinerOffer& p, const SteinerOffer& r) { return p.x != r.x ? p.x < r.x : p.pos < r.pos; });
+  for (const SteinerOffer& o : offers) steiner_offer(qs, node[o.x].cluster, node[o.y].cluster, o.x, o.y, o.e, o.d);
+  return true;
 }
 
 void steiner_join(QueryState& qs, const std::vector<int32_t>& Q) {
@@ -180,7 +211,7 @@ void steiner_release(QueryState& qs) {
     w.flags[v] = 0;
   }
   w.queue.clear();
-  w.border.clear();
+  w.offers.clear();
   w.order.clear();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,24 +32,40 @@ inline int32_t mul32(int32_t a, int32_t b) {
 // left empty) or a single query vertex (the community is that vertex).
 bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q);
 
+// The joining edges are offered in increasing x and then adjacency order,
+// and an offer within 1e-6 of the distance so far may replace the recorded
+// edge, so the outcome depends on that order. The search meets the edges
+// in its own order; it keeps only those within kNearJoin of their pair's
+// least distance so far. Every other offer finds, in that order, a
+// recorded distance below it by more than 1e-6 and changes nothing, unless
+// some offer lies within 1e-6 of the least distance plus kNearJoin.
+constexpr double kNearJoin = 0.01;
+
+// Keeps the joining edge (x, y), x < y, at distance d when it comes within
+// kNearJoin (and 1e-6) of the least distance its pair has had; `pos` is its
+// place in x's list, -1 when not known yet.
+inline void steiner_note(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_t y, int32_t e, int32_t pos,
+                         double d) {
+  SteinerWork& w = qs.steiner;
+  double& least = w.least[a < b ? static_cast<size_t>(a) * w.pairs_q + b : static_cast<size_t>(b) * w.pairs_q + a];
+  if (!(d < least + (kNearJoin + 1e-6))) return;
+  if (d < least) least = d;
+  w.offers.push_back(SteinerOffer{d, x, y, e, pos});
+}
+
 // Breadth-first search over the whole reachable graph. `candidate(path_u,
 // u_is_query, e)` is the value a vertex would carry when reached over edge e
 // from u, whose value is path_u; among shortest-hop parents a vertex keeps
-// the one with the larger value, the first one found on a tie. An edge seen
-// from its second end to be taken joins two final clusters when they differ:
-// both ends are then flagged as border vertices, so that the scan for
-// joining edges visits those alone.
-template <class Candidate>
-void steiner_search(QueryState& qs, Candidate candidate) {
+// the one with the larger value, the first one found on a tie.
+// An edge seen from its second end to be taken lies between two final
+// clusters; when they differ, `distance(node_x, x_is_query, node_y,
+// y_is_query, e)` prices it (x the smaller end) and steiner_note keeps it if
+// it may decide its pair.
+template <class Candidate, class Distance>
+void steiner_search(QueryState& qs, Candidate candidate, Distance distance) {
   SteinerWork& w = qs.steiner;
   SteinerNode* const node = w.node.data();
   uint8_t* const flags = w.flags.data();
-  auto border = [&](int32_t v) {
-    if (!(flags[v] & kSteinerBorder)) {
-      flags[v] |= kSteinerBorder;
-      w.border.push_back(v);
-    }
-  };
   for (size_t head = 0; head < w.queue.size(); ++head) {
     const int32_t u = w.queue[head];
     flags[u] |= kSteinerTaken;
@@ -56,9 +73,11 @@ void steiner_search(QueryState& qs, Candidate candidate) {
     const SteinerNode nu = node[u];
     const bool u_query = flags[u] & kSteinerQuery;
     const int32_t next = nu.depth + 1;
+    const auto list = adj(qs.gs, u);
     // The value is priced only where it can count: at a vertex reached for
     // the first time, or at one the next level may still re-parent.
-    for (const endpoint& x : adj(qs.gs, u)) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      const endpoint& x = list[i];
       const int32_t v = x.u;
       SteinerNode& nv = node[v];
       if (nv.cluster < 0) {
@@ -68,10 +87,13 @@ void steiner_search(QueryState& qs, Candidate candidate) {
       }
       const uint8_t f = flags[v];
       if (f & kSteinerTaken) {
-        if (nv.cluster != nu.cluster) {
-          border(u);
-          border(v);
-        }
+        if (nv.cluster == nu.cluster) continue;
+        const bool v_query = f & kSteinerQuery;
+        if (u < v)
+          steiner_note(qs, nu.cluster, nv.cluster, u, v, x.eid, static_cast<int32_t>(i),
+                       distance(nu, u_query, nv, v_query, x.eid));
+        else
+          steiner_note(qs, nv.cluster, nu.cluster, v, u, x.eid, -1, distance(nv, v_query, nu, u_query, x.eid));
       } else if (nv.depth == next && !(f & kSteinerQuery)) {
         const int32_t c = candidate(nu.path, u_query, x.eid);
         if (nv.path < c) {
@@ -90,25 +112,23 @@ void steiner_search(QueryState& qs, Candidate candidate) {
 // unchanged.
 void steiner_offer(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_t y, int32_t e, double d);
 
+// Offers the kept joining edges in the order of the scan below. False when
+// that order cannot be told apart from the whole scan's: an offer near the
+// edge of the kept band, or at a distance near that of no join at all.
+bool steiner_replay(QueryState& qs);
+
 // Every edge (x, y), x < y, whose ends the search put in two clusters, in
-// increasing x and then adjacency order; `distance(node_x, x_is_query,
-// node_y, y_is_query, e)` prices it.
+// increasing x and then adjacency order, priced as in the search: what the
+// kept offers stand for, when steiner_replay cannot.
 template <class Distance>
 void steiner_scan(QueryState& qs, Distance distance) {
+  if (steiner_replay(qs)) return;
   SteinerWork& w = qs.steiner;
   const SteinerNode* const node = w.node.data();
   const uint8_t* const flags = w.flags.data();
-  // The border vertices ascending: by a sort when they are few, by one
-  // pass over the flags when they are a good part of the graph.
-  const size_t n = w.flags.size();
-  if (w.border.size() > n / 8) {
-    w.order.clear();
-    for (size_t v = 0; v < n; ++v)
-      if (flags[v] & kSteinerBorder) w.order.push_back(static_cast<int32_t>(v));
-  } else {
-    w.order.assign(w.border.begin(), w.border.end());
-    std::sort(w.order.begin(), w.order.end());
-  }
+  w.order.assign(w.queue.begin(), w.queue.end());
+  std::sort(w.order.begin(), w.order.end());
+  w.order.erase(std::unique(w.order.begin(), w.order.end()), w.order.end());
   for (int32_t x : w.order) {
     const SteinerNode& nx = node[x];
     const bool x_query = flags[x] & kSteinerQuery;

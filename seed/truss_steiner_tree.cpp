@@ -10,16 +10,17 @@ namespace tk {
 void Steiner_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q) {
   const GraphStore& gs = qs.gs;
   if (steiner_prepare(qs, Q)) {
-    steiner_search(qs, [&](int32_t path_u, bool u_query, int32_t e) {
-      return u_query ? gs.truss[e] : std::min(gs.truss[e], path_u);
-    });
-    steiner_scan(qs, [&](const SteinerNode& x, bool x_query, const SteinerNode& y, bool y_query, int32_t e) {
+    auto distance = [&](const SteinerNode& x, bool x_query, const SteinerNode& y, bool y_query, int32_t e) {
       int32_t b = gs.truss[e];
       if (!x_query) b = std::min(b, x.path);
       if (!y_query) b = std::min(b, y.path);
       const double penalty = static_cast<double>(sub32(gs.maxtruss, b)) * 2.5;
       return (static_cast<double>(add32(x.depth, y.depth)) + penalty) + 1.0;
-    });
+    };
+    steiner_search(
+        qs, [&](int32_t path_u, bool u_query, int32_t e) { return u_query ? gs.truss[e] : std::min(gs.truss[e], path_u); },
+        distance);
+    steiner_scan(qs, distance);
     steiner_join(qs, Q);
   }
   steiner_release(qs);
