@@ -20,9 +20,14 @@ struct SteinerNode {
   int32_t parent;   // towards that query vertex
 };
 
-// Bits of SteinerWork::flags.
-constexpr uint8_t kSteinerTaken = 1;  // already taken from the search queue
-constexpr uint8_t kSteinerQuery = 2;  // a query vertex
+// SteinerWork::mark of a vertex: -1 while unreached, else its cluster in
+// the low bits with the bits below. The search reads a neighbour's mark
+// first and its node only where the mark cannot decide, so that the one
+// random read most entries cost is of a table four bytes a vertex.
+constexpr int32_t kSteinerTaken = 1 << 30;    // already taken from the search queue
+constexpr int32_t kSteinerQuery = 1 << 29;    // a query vertex
+constexpr int32_t kSteinerOdd = 1 << 28;      // at an odd depth
+constexpr int32_t kSteinerCluster = kSteinerOdd - 1;
 
 // A joining edge (x, y), x < y, priced d, at place pos of x's list (-1: not
 // known yet).
@@ -33,10 +38,10 @@ struct SteinerOffer {
 
 struct SteinerWork {
   // Between calls every entry holds its clean value: weight the edge's
-  // trussness, node cluster -1, depth INT_MAX, path 0, flags 0.
+  // trussness, node cluster -1, depth INT_MAX, path 0, mark -1.
   std::vector<int32_t> weight;          // per edge id: attribute-aware weight
   std::vector<SteinerNode> node;        // per vertex
-  std::vector<uint8_t> flags;           // per vertex
+  std::vector<int32_t> mark;            // per vertex
   std::vector<int32_t> queue;           // search queue = every vertex reached
   std::vector<SteinerOffer> offers;     // joining edges that may decide their pair
   std::vector<double> least;            // per pair a * pairs_q + b, a < b: least offer so far

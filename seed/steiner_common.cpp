@@ -18,7 +18,7 @@ void ensure_work(QueryState& qs) {
   const size_t n1 = static_cast<size_t>(qs.gs.n) + 1;
   if (w.node.size() == n1) return;
   w.node.assign(n1, SteinerNode{-1, kUnreached, 0, 0});
-  w.flags.assign(n1, 0);
+  w.mark.assign(n1, -1);
   w.queue.clear();
 }
 
@@ -52,7 +52,7 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
     const int32_t v = Q[i];
     w.queue.push_back(v);
     w.node[v] = SteinerNode{i, 0, kUnreached, v};
-    w.flags[v] = kSteinerQuery;
+    w.mark[v] = i | kSteinerQuery;
     qs.pairs.qclu[v] = i;
     for (int32_t j = 0; j < q; ++j) qs.pairs.dist_at(i, j) = kNoJoin;
     qs.pairs.dist_at(i, i) = 0.0;
@@ -208,7 +208,7 @@ void steiner_release(QueryState& qs) {
   SteinerWork& w = qs.steiner;
   for (int32_t v : w.queue) {
     w.node[v] = SteinerNode{-1, kUnreached, 0, 0};
-    w.flags[v] = 0;
+    w.mark[v] = -1;
   }
   w.queue.clear();
   w.offers.clear();

@@ -65,41 +65,47 @@ template <class Candidate, class Distance>
 void steiner_search(QueryState& qs, Candidate candidate, Distance distance) {
   SteinerWork& w = qs.steiner;
   SteinerNode* const node = w.node.data();
-  uint8_t* const flags = w.flags.data();
+  int32_t* const mark = w.mark.data();
   for (size_t head = 0; head < w.queue.size(); ++head) {
     const int32_t u = w.queue[head];
-    flags[u] |= kSteinerTaken;
     // u is taken: nothing changes its entry any more.
+    const int32_t mu = mark[u] |= kSteinerTaken;
     const SteinerNode nu = node[u];
-    const bool u_query = flags[u] & kSteinerQuery;
+    const bool u_query = mu & kSteinerQuery;
     const int32_t next = nu.depth + 1;
+    // A vertex reached but not taken lies at u's depth or the next one, so
+    // its parity tells which.
+    const int32_t reached = nu.cluster | ((next & 1) ? kSteinerOdd : 0);
     const auto list = adj(qs.gs, u);
     // The value is priced only where it can count: at a vertex reached for
     // the first time, or at one the next level may still re-parent.
     for (size_t i = 0; i < list.size(); ++i) {
       const endpoint& x = list[i];
       const int32_t v = x.u;
-      SteinerNode& nv = node[v];
-      if (nv.cluster < 0) {
+      const int32_t mv = mark[v];
+      if (mv < 0) {
         w.queue.push_back(v);
-        nv = SteinerNode{nu.cluster, next, candidate(nu.path, u_query, x.eid), u};
+        mark[v] = reached;
+        node[v] = SteinerNode{nu.cluster, next, candidate(nu.path, u_query, x.eid), u};
         continue;
       }
-      const uint8_t f = flags[v];
-      if (f & kSteinerTaken) {
-        if (nv.cluster == nu.cluster) continue;
-        const bool v_query = f & kSteinerQuery;
+      if (mv & kSteinerTaken) {
+        if (((mv ^ mu) & kSteinerCluster) == 0) continue;
+        const SteinerNode& nv = node[v];
+        const bool v_query = mv & kSteinerQuery;
         if (u < v)
           steiner_note(qs, nu.cluster, nv.cluster, u, v, x.eid, static_cast<int32_t>(i),
                        distance(nu, u_query, nv, v_query, x.eid));
         else
           steiner_note(qs, nv.cluster, nu.cluster, v, u, x.eid, -1, distance(nv, v_query, nu, u_query, x.eid));
-      } else if (nv.depth == next && !(f & kSteinerQuery)) {
+      } else if (((mv ^ reached) & (kSteinerOdd | kSteinerQuery)) == 0) {
         const int32_t c = candidate(nu.path, u_query, x.eid);
+        SteinerNode& nv = node[v];
         if (nv.path < c) {
           nv.parent = u;
           nv.cluster = nu.cluster;
           nv.path = c;
+          mark[v] = reached;
         }
       }
     }
@@ -125,19 +131,19 @@ void steiner_scan(QueryState& qs, Distance distance) {
   if (steiner_replay(qs)) return;
   SteinerWork& w = qs.steiner;
   const SteinerNode* const node = w.node.data();
-  const uint8_t* const flags = w.flags.data();
+  const int32_t* const mark = w.mark.data();
   w.order.assign(w.queue.begin(), w.queue.end());
   std::sort(w.order.begin(), w.order.end());
   w.order.erase(std::unique(w.order.begin(), w.order.end()), w.order.end());
   for (int32_t x : w.order) {
     const SteinerNode& nx = node[x];
-    const bool x_query = flags[x] & kSteinerQuery;
+    const bool x_query = mark[x] & kSteinerQuery;
     for (const endpoint& p : adj(qs.gs, x)) {
       const int32_t y = p.u;
       // An edge inside one cluster joins nothing: it is not priced.
       const SteinerNode& ny = node[y];
       if (ny.cluster < 0 || ny.cluster == nx.cluster || !(x < y)) continue;
-      const double d = distance(nx, x_query, ny, (flags[y] & kSteinerQuery) != 0, p.eid);
+      const double d = distance(nx, x_query, ny, (mark[y] & kSteinerQuery) != 0, p.eid);
       steiner_offer(qs, nx.cluster, ny.cluster, x, y, p.eid, d);
     }
   }
