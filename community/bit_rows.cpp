@@ -44,4 +44,28 @@ void BitRows::build(const GraphStore& gs, const std::vector<int32_t>& members, c
   }
 }
 
+bool BitRows::joined(const std::vector<int32_t>& at) const {
+  if (at.empty()) return true;
+  seen_.assign(words_, 0);
+  reached_.clear();
+  const auto see = [&](int32_t x) {
+    seen_[static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
+    reached_.push_back(x);
+  };
+  see(at[0]);
+  for (size_t head = 0; head < reached_.size(); ++head) {
+    const uint64_t* a = row(reached_[head]);
+    for (size_t w = 0; w < words_; ++w) {
+      uint64_t fresh = a[w] & ~seen_[w];
+      while (fresh) {
+        see(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(fresh))));
+        fresh &= fresh - 1;
+      }
+    }
+  }
+  for (int32_t x : at)
+    if (!((seen_[static_cast<size_t>(x) / 64] >> (x % 64)) & 1)) return false;
+  return true;
+}
+
 }  // namespace tk

@@ -94,6 +94,17 @@ class BitRows {
     }
   }
 
+  // Whether member x has a present edge.
+  bool has_edge(int32_t x) const {
+    const uint64_t* a = row(x);
+    for (size_t w = 0; w < words_; ++w)
+      if (a[w]) return true;
+    return false;
+  }
+  // Whether the present edges join every member listed in `at` to the
+  // first one: a search over whole rows, a few words per member reached.
+  bool joined(const std::vector<int32_t>& at) const;
+
   // The id of edge (a, b) (vertex ids of gs) when the rows were built with
   // it, present or not; -1 otherwise.
   int32_t edge_between(int32_t a, int32_t b) const {
@@ -148,6 +159,8 @@ class BitRows {
   std::vector<int32_t> slot_edge_;  // edge position per (member, rank of neighbour)
   std::vector<int32_t> ends_;       // member positions of the ends of each edge
   std::vector<int32_t> eids_;       // edge id of each position
+  mutable std::vector<uint64_t> seen_;    // joined(): members reached
+  mutable std::vector<int32_t> reached_;  // joined(): its queue
 };
 
 }  // namespace tk

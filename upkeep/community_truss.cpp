@@ -23,28 +23,58 @@ int32_t peel_levels(int32_t k, int32_t top) { return k > 2 ? std::min(k - 2, top
 
 // Level i takes out every edge whose support falls to i or below, whatever
 // order the edges are taken in: what is left after level i is the truss of
-// level i + 3 of what level i - 1 left. Buckets are only appended to; an
-// edge moved to a lower bucket leaves a stale entry behind, skipped because
-// its support is -1 by then. `present` says whether the edge at position j
-// is still in, `drop` takes it out and `triangles(j, f)` calls f(i, k) with
-// the positions of the other two edges of each triangle of j that is left.
-template <typename Drop, typename Triangles>
-void peel(std::vector<int32_t>& s, int32_t levels, Drop&& drop, Triangles&& triangles, Gone& gone) {
-  std::vector<std::vector<int32_t>> L(static_cast<size_t>(levels));
-  for (size_t j = 0; j < s.size(); ++j)
-    if (s[j] < levels) L[s[j]].push_back(static_cast<int32_t>(j));
-  for (int32_t i = 0; i < levels; ++i)
-    for (size_t p = 0; p < L[i].size(); ++p) {
-      const int32_t j = L[i][p];
-      if (s[j] < 0) continue;
+// level i + 3 of what level i - 1 left. The edges wait in one array ordered
+// by bucket, min(support, levels); a support that falls moves its edge to
+// the front of its bucket and the bucket's start past it, so a triangle
+// lost costs a swap rather than a new bucket entry. `drop` takes the edge
+// at position j out and `triangles(j, f)` calls f(i, k) with the positions
+// of the other two edges of each triangle of j that is left. After level
+// i, `stop(i, removed)` (removed: whether the level took out an edge) may
+// end the peeling; returns the level it ended after, or `levels`.
+template <typename Drop, typename Triangles, typename Stop>
+int32_t peel(std::vector<int32_t>& s, int32_t levels, Drop&& drop, Triangles&& triangles, Gone& gone, Stop&& stop) {
+  const size_t m = s.size();
+  const auto bucket = [&](int32_t x) { return x < levels ? x : levels; };
+  // start[b]: first place of bucket b in order.
+  std::vector<size_t> start(static_cast<size_t>(levels) + 2, 0);
+  for (size_t j = 0; j < m; ++j) ++start[static_cast<size_t>(bucket(s[j])) + 1];
+  for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  std::vector<int32_t> order(m), place(m);
+  {
+    std::vector<size_t> next(start.begin(), start.end() - 1);
+    for (size_t j = 0; j < m; ++j) {
+      const size_t at = next[static_cast<size_t>(bucket(s[j]))]++;
+      order[at] = static_cast<int32_t>(j);
+      place[j] = static_cast<int32_t>(at);
+    }
+  }
+  size_t head = 0;
+  for (int32_t i = 0; i < levels; ++i) {
+    const size_t before = gone.size();
+    while (head < start[static_cast<size_t>(i) + 1]) {
+      const int32_t j = order[head++];
       s[j] = -1;
       drop(j);
       gone.emplace_back(j, i);
-      triangles(j, [&](int32_t a, int32_t b) {
-        for (int32_t f : {a, b})
-          if (s[f] > i && --s[f] < levels) L[s[f]].push_back(f);
+      triangles(j, [&](int32_t a, int32_t c) {
+        for (int32_t f : {a, c}) {
+          if (s[f] <= i) continue;
+          const int32_t from = bucket(s[f]);
+          if (bucket(--s[f]) == from) continue;
+          // f becomes the last of bucket from - 1: it trades places with
+          // the first of its bucket.
+          const size_t first = start[static_cast<size_t>(from)]++;
+          const int32_t g = order[first];
+          order[place[f]] = g;
+          place[g] = place[f];
+          order[first] = f;
+          place[f] = static_cast<int32_t>(first);
+        }
       });
     }
+    if (stop(i, gone.size() != before)) return i;
+  }
+  return levels;
 }
 
 // The lowest peeled level at which the query still holds together (every
@@ -123,14 +153,29 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
   const int32_t levels = peel_levels(k, top);
   Gone gone;
   if (levels > 0) {
-    peel(
+    // The peeling stops after the first level that breaks the query apart
+    // (after level 0 if the query never held), as the search from the top
+    // level down would find it: the levels above it cannot bring back an
+    // edge. The rows make a connectivity test cost a few words per member.
+    const GraphStore& gs = qs.gs;
+    std::vector<int32_t> at;
+    bool valid = !Q.empty();
+    for (int32_t q : Q) {
+      const int32_t x = q >= 0 && q < gs.n ? rows.local(q) : -1;
+      if (x < 0) valid = false;
+      at.push_back(x);
+    }
+    // A lone query vertex holds while it keeps an edge; one outside the
+    // community never holds.
+    const auto holds = [&] { return valid && (at.size() == 1 ? rows.has_edge(at[0]) : rows.joined(at)); };
+    const int32_t hold = peel(
         s, levels,
         [&](int32_t j) {
           rows.drop(j);
           qs.community.hset.erase(edges[j]);
         },
-        [&](int32_t j, auto&& f) { rows.for_each_common(j, f); }, gone);
-    const int32_t hold = holding_level(qs, Q, edges, gone, levels);
+        [&](int32_t j, auto&& f) { rows.for_each_common(j, f); }, gone,
+        [&](int32_t i, bool removed) { return (i == 0 || removed) && !holds(); });
     if (hold < levels) k = hold + 2;
     restore_from(qs, edges, gone, hold);
     for (const auto& [j, level] : gone)
@@ -166,7 +211,7 @@ void peel_by_triangle_walks(QueryState& qs, const std::vector<int32_t>& Q, int32
         [&](int32_t j, auto&& f) {
           for_each_triangle(qs, edges[j], [&](const Triangle& t) { f(qs.work.S[t.ea], qs.work.S[t.eb]); });
         },
-        gone);
+        gone, [](int32_t, bool) { return false; });
     const int32_t hold = holding_level(qs, Q, edges, gone, levels);
     if (hold < levels) k = hold + 2;
     restore_from(qs, edges, gone, hold);
