@@ -19,6 +19,16 @@ void BitRows::build(const GraphStore& gs, const std::vector<int32_t>& members, c
     full_[static_cast<size_t>(x) * words_ + static_cast<size_t>(y) / 64] |= uint64_t{1} << (y % 64);
     full_[static_cast<size_t>(y) * words_ + static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
   }
+  present_ = full_;
+  if (n * n <= 8 * edges.size()) {
+    grid_.resize(n * n);
+    for (size_t j = 0; j < edges.size(); ++j) {
+      const size_t x = static_cast<size_t>(ends_[2 * j]), y = static_cast<size_t>(ends_[2 * j + 1]);
+      grid_[x * n + y] = static_cast<int32_t>(j);
+      grid_[y * n + x] = static_cast<int32_t>(j);
+    }
+    return;
+  }
   before_.resize(n * words_);
   start_.resize(n + 1);
   start_[0] = 0;
@@ -31,7 +41,6 @@ void BitRows::build(const GraphStore& gs, const std::vector<int32_t>& members, c
     start_[v + 1] = start_[v] + seen;
   }
   slot_edge_.resize(static_cast<size_t>(start_[n]));
-  present_ = full_;
   for (size_t j = 0; j < edges.size(); ++j) {
     const int32_t x = ends_[2 * j], y = ends_[2 * j + 1];
     auto place = [&](int32_t a, int32_t b) {

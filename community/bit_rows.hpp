@@ -56,6 +56,7 @@ class BitRows {
     for (int32_t v : members_) local_[v] = -1;
     members_.clear();
     ends_.clear();
+    grid_.clear();
     eids_.clear();
     words_ = 0;
   }
@@ -134,6 +135,7 @@ class BitRows {
  private:
   const uint64_t* row(int32_t v) const { return present_.data() + static_cast<size_t>(v) * words_; }
   int32_t position_at(int32_t x, int32_t z, size_t at) const {
+    if (!grid_.empty()) return grid_[static_cast<size_t>(x) * members_.size() + static_cast<size_t>(z)];
     const uint64_t below = full_[at] & ((uint64_t{1} << (z % 64)) - 1);
     return slot_edge_[static_cast<size_t>(start_[x] + before_[at] + count_bits(below))];
   }
@@ -157,6 +159,11 @@ class BitRows {
   std::vector<int32_t> before_;     // bits of the full row before each word
   std::vector<int32_t> start_;      // first slot of each member
   std::vector<int32_t> slot_edge_;  // edge position per (member, rank of neighbour)
+  // When the community is so dense that a square of members costs a few
+  // words per edge: the edge position per pair of members (x * n + z),
+  // read at once instead of counted out of the rows, and instead of the
+  // three tables above.
+  std::vector<int32_t> grid_;
   std::vector<int32_t> ends_;       // member positions of the ends of each edge
   std::vector<int32_t> eids_;       // edge id of each position
   mutable std::vector<uint64_t> seen_;    // joined(): members reached
