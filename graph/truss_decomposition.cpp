@@ -161,6 +161,79 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
   dead[s] = 0;
 }
 
+// A stretch of edges next in the peel queue, peeled on several threads. Its
+// edges and their order are fixed before it starts: the edges dropping to
+// the level under scan meanwhile join the queue behind it. So each edge's
+// live triangles can be found ahead, from lists that nobody changes
+// meanwhile, and a triangle is live at the edge's turn when neither of its
+// other edges comes earlier in the stretch. The records then change as one
+// pass in step order would change them, each record by the one thread that
+// owns its range of edge ids: the changes to one record come in step order,
+// and those of one step to different records commute. The edges dropping to
+// the level are then queued by (step, position among the step's changes), as
+// one pass queues them.
+struct Stretch {
+  static constexpr size_t kPiece = 16;
+  struct Change {
+    int32_t f;       // the record
+    uint32_t step;   // the peeling step
+    uint32_t sub;    // its place among that step's changes
+  };
+  std::vector<int32_t> edges;
+  std::vector<int32_t> at;                   // per edge id, its place in the stretch, or -1
+  std::vector<std::vector<Change>> changes;  // per piece and owner
+  std::vector<std::vector<Change>> drops;    // per owner
+  std::vector<Change> merged;
+  size_t owners = 1;
+  int64_t M = 0;
+
+  size_t owner(int32_t f) const {
+    return static_cast<size_t>(static_cast<uint64_t>(f) * owners / static_cast<uint64_t>(M));
+  }
+
+  // The changes of piece c: per edge, its live triangles, (e1 = (x,z),
+  // e2 = (y,z)) in the order of z, e2 changed first, as common_live finds
+  // and the one pass applies them.
+  void find(const GraphStore& gs, const std::vector<uint32_t>& live, size_t c, uint32_t step0) {
+    for (size_t o = 0; o < owners; ++o) changes[c * owners + o].clear();
+    const endpoint* base = gs.g.data();
+    auto less = [](const endpoint& p, int32_t key) { return p.u < key; };
+    auto earlier = [&](int32_t f, size_t i) { return at[f] >= 0 && static_cast<size_t>(at[f]) < i; };
+    for (size_t i = c * kPiece; i < std::min(edges.size(), (c + 1) * kPiece); ++i) {
+      const int32_t e = edges[i];
+      const uint32_t step = step0 + static_cast<uint32_t>(i) + 1;
+      const int32_t a = gs.eg[e].first, b = gs.eg[e].second;
+      int32_t x = b, y = a;
+      if (degree(gs, a) < degree(gs, b)) x = a, y = b;
+      int32_t s = x, l = y;
+      if (live[x] - gs.off[x] > live[y] - gs.off[y]) s = y, l = x;
+      const endpoint* p = base + gs.off[s];
+      const endpoint* pe = base + live[s];
+      const endpoint* q = base + gs.off[l];
+      const endpoint* qe = base + live[l];
+      for (; p < pe && q < qe; ++p) {
+        if (p->eid < 0 || p->u == l) continue;
+        const int32_t z = p->u;
+        for (int k = 0; k < 8 && q < qe && q->u < z; ++k) ++q;
+        if (q < qe && q->u < z) {
+          size_t stride = 1, len = static_cast<size_t>(qe - q);
+          while (stride < len && q[stride].u < z) stride <<= 1;
+          q = std::lower_bound(q + (stride >> 1), q + std::min(stride + 1, len), z, less);
+        }
+        if (q < qe && q->u == z) {
+          if (q->eid >= 0 && !earlier(p->eid, i) && !earlier(q->eid, i)) {
+            const int32_t e1 = s == x ? p->eid : q->eid, e2 = s == x ? q->eid : p->eid;
+            const uint32_t sub = 2 * static_cast<uint32_t>(e1);
+            changes[c * owners + owner(e2)].push_back(Change{e2, step, sub});
+            changes[c * owners + owner(e1)].push_back(Change{e1, step, sub + 1});
+          }
+          ++q;
+        }
+      }
+    }
+  }
+};
+
 }  // namespace
 
 // The buckets are kept implicitly. An edge's record holds its support and the
@@ -175,7 +248,8 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
 // the scan side x), lowering e2 and then e1. Their moments are therefore
 // (step, 2*e1) and (step, 2*e1 + 1), which can be written as the triangles
 // are found, in any order; only the edges dropping into the bucket under
-// scan are sorted, into their order of arrival.
+// scan are sorted, into their order of arrival. On several threads, long
+// runs of the queue are peeled a stretch at a time (see Stretch).
 void truss_decompostion(GraphStore& gs, int threads) {
   const int32_t n = gs.n;
   const int64_t M = gs.edges();
@@ -234,6 +308,14 @@ void truss_decompostion(GraphStore& gs, int threads) {
   std::vector<uint64_t> drops;  // (sub, edge) of the edges dropping to k
   std::vector<uint32_t> live(gs.off.begin() + 1, gs.off.end());
   std::vector<uint32_t> dead(n, 0);
+  Stretch st;
+  constexpr size_t kStretch = 8192, kLeast = 64;
+  if (threads > 1) {
+    st.at.assign(static_cast<size_t>(M), -1);
+    st.owners = static_cast<size_t>(threads);
+    st.M = M;
+    st.drops.resize(st.owners);
+  }
   while (tail < static_cast<size_t>(M)) {
     const size_t start = tail;
     // The next non-empty bucket: the lowest support among unpeeled edges.
@@ -253,7 +335,94 @@ void truss_decompostion(GraphStore& gs, int threads) {
     else
       std::sort(order.begin() + start, order.begin() + tail, by_stamp);
     gs.maxtruss = k + 2;
+    // Applies one live triangle of the edge peeled at `step`.
+    auto lower = [&](const endpoint& t) {
+      const uint32_t sub = 2 * static_cast<uint32_t>(t.u);
+      for (const auto& [f, fs] : {std::pair{t.eid, sub}, std::pair{t.u, sub + 1}}) {  // e2, then e1
+        Rec& r = rec[f];
+        if (r.sup > k) {
+          r.step = step;
+          r.sub = fs;
+          if (--r.sup == k) drops.push_back((static_cast<uint64_t>(fs) << 32) | static_cast<uint32_t>(f));
+        }
+      }
+    };
+    // With threads to spare, a long run of the queue is taken a stretch at
+    // a time: its triangles are found on every thread, then its edges are
+    // peeled in order, each marking its two list entries instead of walking.
+    auto peel_stretch = [&] {
+      st.edges.assign(order.begin() + static_cast<ptrdiff_t>(head),
+                      order.begin() + static_cast<ptrdiff_t>(std::min(tail, head + kStretch)));
+      const size_t S = st.edges.size();
+      const size_t pieces = (S + Stretch::kPiece - 1) / Stretch::kPiece;
+      if (st.changes.size() < pieces * st.owners) st.changes.resize(pieces * st.owners);
+      for (size_t i = 0; i < S; ++i) st.at[st.edges[i]] = static_cast<int32_t>(i);
+      const uint32_t step0 = step;
+#pragma omp parallel num_threads(threads)
+      {
+#pragma omp for schedule(dynamic, 1)
+        for (size_t c = 0; c < pieces; ++c) st.find(gs, live, c, step0);
+        // The records, by owner.
+#pragma omp for schedule(static, 1)
+        for (size_t o = 0; o < st.owners; ++o) {
+          std::vector<Stretch::Change>& dropped = st.drops[o];
+          dropped.clear();
+          for (size_t c = 0; c < pieces; ++c)
+            for (const Stretch::Change& ch : st.changes[c * st.owners + o]) {
+              Rec& r = rec[ch.f];
+              if (r.sup > k) {
+                r.step = ch.step;
+                r.sub = ch.sub;
+                if (--r.sup == k) dropped.push_back(ch);
+              }
+            }
+        }
+        // The stretch's entries marked as peeled (each entry is one
+        // thread's); the lists are compacted after.
+#pragma omp for schedule(static)
+        for (size_t i = 0; i < S; ++i) {
+          const int32_t e = st.edges[i];
+          for (const auto& [from, to] : {std::pair{gs.eg[e].first, gs.eg[e].second}, std::pair{gs.eg[e].second, gs.eg[e].first}}) {
+            endpoint* b = gs.g.data() + gs.off[from];
+            endpoint* en = gs.g.data() + live[from];
+            endpoint* it = std::lower_bound(b, en, to, [](const endpoint& p, int32_t key) { return p.u < key; });
+            if (it < en && it->u == to) it->eid = ~it->eid;
+          }
+        }
+      }
+      for (size_t i = 0; i < S; ++i) {
+        const int32_t e = st.edges[i];
+        st.at[e] = -1;
+        unpeeled[e >> 6] &= ~(uint64_t{1} << (e & 63));
+        for (const int32_t v : {gs.eg[e].first, gs.eg[e].second}) {
+          endpoint* b = gs.g.data() + gs.off[v];
+          endpoint* en = gs.g.data() + live[v];
+          // Tighter than one pass keeps them: the stretch's walks do not
+          // compact as they go.
+          if (++dead[v] * 4 <= static_cast<uint32_t>(en - b)) continue;
+          endpoint* w = b;
+          for (endpoint* r = b; r < en; ++r)
+            if (r->eid >= 0) *w++ = *r;
+          live[v] = static_cast<uint32_t>(w - gs.g.data());
+          dead[v] = 0;
+        }
+      }
+      head += S;
+      step += static_cast<uint32_t>(S);
+      // (step, sub) is distinct per change: the queue gets the dropping
+      // edges in one pass's order.
+      st.merged.clear();
+      for (size_t o = 0; o < st.owners; ++o) st.merged.insert(st.merged.end(), st.drops[o].begin(), st.drops[o].end());
+      std::sort(st.merged.begin(), st.merged.end(), [](const Stretch::Change& u, const Stretch::Change& v) {
+        return u.step != v.step ? u.step < v.step : u.sub < v.sub;
+      });
+      for (const Stretch::Change& ch : st.merged) order[tail++] = ch.f;
+    };
     while (head < tail) {
+      if (threads > 1 && tail - head >= kLeast) {
+        peel_stretch();
+        continue;
+      }
       // The queue is known ahead: fetch the records the next edges will need,
       // their endpoints first, then those endpoints' list bounds and heads.
       if (head + 16 < tail) __builtin_prefetch(&gs.eg[order[head + 16]]);
@@ -278,17 +447,7 @@ void truss_decompostion(GraphStore& gs, int threads) {
       hits.clear();
       common_live(gs, live, dead, x, y, hits, rec.data());
       drops.clear();
-      for (const endpoint& t : hits) {
-        const uint32_t sub = 2 * static_cast<uint32_t>(t.u);
-        for (const auto& [f, fs] : {std::pair{t.eid, sub}, std::pair{t.u, sub + 1}}) {  // e2, then e1
-          Rec& r = rec[f];
-          if (r.sup > k) {
-            r.step = step;
-            r.sub = fs;
-            if (--r.sup == k) drops.push_back((static_cast<uint64_t>(fs) << 32) | static_cast<uint32_t>(f));
-          }
-        }
-      }
+      for (const endpoint& t : hits) lower(t);
       if (drops.size() > 1) std::sort(drops.begin(), drops.end());
       for (const uint64_t d : drops) order[tail++] = static_cast<int32_t>(d & 0xffffffffu);
     }

@@ -31,9 +31,9 @@ static const tk::ProgramInfo kInfo{
     "  INDEX     output: header \"maxid m dmax maxsup maxtruss\", then per vertex with edges\n"
     "            \"v<TAB>u t<TAB>u t<TAB>...-1\" (neighbour, trussness), trussness non-increasing\n"
     "\n"
-    "The reading, the support counting and the filing of the edges run on --threads threads\n"
-    "(1: the plain sequential run); the peeling is sequential, and the index is the same at\n"
-    "any count.\n"
+    "The reading, the support counting, the filing of the edges and the peeling run on\n"
+    "--threads threads (1: the plain sequential run); the peeling keeps the one order, and the\n"
+    "index is the same at any count.\n"
     "Prints the processor time of decomposition and writing (of every thread). Exit status 0\n"
     "on success, 1 on unreadable or malformed input, 2 on a wrong command line.\n",
     2,
