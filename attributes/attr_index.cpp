@@ -274,7 +274,8 @@ Status Construct_index(const GraphStore& gs, const KeywordStore& ks, OutFile& ou
   return st;
 }
 
-Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found) {
+Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found,
+                      int threads) {
   at = AttrTruss{};
   found = AttrIndexFound{};
   InputFile in;
@@ -286,7 +287,7 @@ Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& 
   FileBytes text;
   st = in.take_all(text);
   if (!st.ok()) return st;
-  return Read_AttrIndex_text(text.view(), path, gs, at, found);
+  return Read_AttrIndex_text(text.view(), path, gs, at, found, threads);
 }
 
 Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at) {
@@ -330,65 +331,134 @@ void settle_repeats(AttrTruss& at) {
   at.items.resize(out);
 }
 
-// The writer's layout: the header line, block lines "x c" and vertex lines
-// "u<TAB>", items "v t<TAB>" and "-1\n", to the last byte; false at the first
-// byte that is not so. One pass over the text; the items' edges are looked
-// up a batch at a time (find_edges), and the table is then filled from the
-// items kept in file order, by edge.
-bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found) {
-  const size_t edges = static_cast<size_t>(gs.edges());
-  const int32_t n = gs.n;
-  LayoutScan sc(text, 0);
-  int32_t hdr;
-  if (!sc.uint_then('\n', hdr)) return false;
-  found.largest_keyword = hdr;
-  std::vector<int32_t> eid;  // per item in file order; -1 for a pair that is no edge
-  std::vector<keyword_truss> kt;
-  // An item takes four bytes at least, and about eight in a large file: a
-  // guess that saves most of the regrowth without promising the worst case.
-  eid.reserve(text.size() / 8);
-  kt.reserve(text.size() / 8);
-  constexpr size_t kBatch = 4096;
-  std::vector<edge_pair> pairs;
-  pairs.reserve(kBatch);
-  auto look_up = [&] {
-    const size_t at_ = eid.size();
-    eid.resize(at_ + pairs.size());
-    find_edges(gs, pairs, eid.data() + at_);
-    pairs.clear();
-  };
-  while (!sc.done()) {
+// One piece of the text after the header line, cut at line breaks, in the
+// writer's layout line by line: its items in file order (edge looked up, -1
+// for a pair that is no edge) with their keyword, -1 for the items of the
+// block begun before the piece, and its block lines with the vertex lines
+// that follow each within the piece, so that the pieces can be checked
+// together against the block counts.
+struct AttrPiece {
+  struct BlockLine {
     int32_t x, c;
-    if (!sc.uint_then(' ', x) || !sc.uint_then('\n', c)) return false;
-    for (int32_t i = 0; i < c; ++i) {
+    int64_t lines;  // vertex lines after it in the piece
+  };
+  std::vector<int32_t> eid;
+  std::vector<keyword_truss> kt;
+  std::vector<BlockLine> blocks;
+  int64_t leading = 0;  // vertex lines before its first block line
+  bool ok = false;
+
+  void read(std::string_view text, size_t from, size_t to, const GraphStore& gs) {
+    const int32_t n = gs.n;
+    LayoutScan sc(text.substr(0, to), from);
+    // An item takes four bytes at least, and about eight in a large file: a
+    // guess that saves most of the regrowth without promising the worst case.
+    eid.reserve((to - from) / 8);
+    kt.reserve((to - from) / 8);
+    constexpr size_t kBatch = 4096;
+    std::vector<edge_pair> pairs;
+    pairs.reserve(kBatch);
+    auto look_up = [&] {
+      const size_t at_ = eid.size();
+      eid.resize(at_ + pairs.size());
+      find_edges(gs, pairs, eid.data() + at_);
+      pairs.clear();
+    };
+    int32_t x = -1;
+    while (!sc.done()) {
       int32_t u;
-      if (!sc.uint_then('\t', u) || u >= n) return false;
+      char sep;
+      if (!sc.uint_sep(u, sep)) return;
+      if (sep == ' ') {  // a block line
+        int32_t c;
+        if (!sc.uint_then('\n', c)) return;
+        x = u;
+        blocks.push_back(BlockLine{u, c, 0});
+        continue;
+      }
+      if (sep != '\t' || u >= n) return;
+      if (blocks.empty()) ++leading;
+      else ++blocks.back().lines;
       while (!sc.literal("-1\n")) {
         int32_t v, t;
-        if (!sc.uint_then(' ', v) || !sc.int_then('\t', t) || v >= n) return false;
+        if (!sc.uint_then(' ', v) || !sc.int_then('\t', t) || v >= n) return;
         pairs.push_back(edge_pair{u, v});
         kt.push_back(keyword_truss{x, t});
         if (pairs.size() == kBatch) look_up();
       }
     }
+    look_up();
+    ok = true;
   }
-  look_up();
-  if (kt.size() > UINT32_MAX) return false;
+};
+
+// The writer's layout: the header line, block lines "x c" and vertex lines
+// "u<TAB>", items "v t<TAB>" and "-1\n", to the last byte; false at the first
+// byte that is not so. The text after the header is read in pieces cut at
+// line breaks, on `threads` threads for a large one (the items' edges looked
+// up a batch at a time, find_edges); the pieces' lines must then add up to
+// the blocks' counts, as one pass would require, and the table is filled
+// from the items kept in file order, by edge.
+bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found, int threads) {
+  const size_t edges = static_cast<size_t>(gs.edges());
+  LayoutScan sc(text, 0);
+  int32_t hdr;
+  if (!sc.uint_then('\n', hdr)) return false;
+  found.largest_keyword = hdr;
+  const size_t body = text.find('\n') + 1;
+  const size_t parts = threads > 1 && text.size() - body >= (size_t{1} << 16) ? static_cast<size_t>(threads) : 1;
+  std::vector<size_t> cut(parts + 1, text.size());
+  cut[0] = body;
+  for (size_t p = 1; p < parts; ++p) {
+    const size_t c = std::max(cut[p - 1], body + (text.size() - body) / parts * p);
+    const size_t nl = text.find('\n', c - 1);
+    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  std::vector<AttrPiece> piece(parts);
+#pragma omp parallel for num_threads(static_cast<int>(parts)) schedule(static, 1)
+  for (size_t p = 0; p < parts; ++p) piece[p].read(text, cut[p], cut[p + 1], gs);
+  // The blocks across the pieces: each block line where the one before has
+  // all its vertex lines (a block with too many has a negative debt, which
+  // no later line pays off).
+  int64_t owed = 0;  // vertex lines the open block still needs
+  int32_t x = -1;
+  size_t items = 0;
+  for (AttrPiece& pc : piece) {
+    if (!pc.ok || pc.leading > owed) return false;
+    owed -= pc.leading;
+    for (const AttrPiece::BlockLine& b : pc.blocks) {
+      if (owed != 0) return false;
+      owed = b.c - b.lines;
+    }
+    // The items of the block open at the piece's start.
+    for (size_t i = 0; i < pc.kt.size() && pc.kt[i].keyword < 0; ++i) pc.kt[i].keyword = x;
+    if (!pc.blocks.empty()) x = pc.blocks.back().x;
+    items += pc.kt.size();
+  }
+  if (owed != 0) return false;
+  if (items > UINT32_MAX) return false;
   at.off.assign(edges + 1, 0);
-  for (const int32_t e : eid)
-    if (e >= 0) ++at.off[e + 1];
-    else ++found.skipped;
+  for (const AttrPiece& pc : piece)
+    for (const int32_t e : pc.eid)
+      if (e >= 0) ++at.off[e + 1];
+      else ++found.skipped;
   for (size_t e = 0; e < edges; ++e) at.off[e + 1] += at.off[e];
   at.items.resize(at.off[edges]);
   std::vector<uint32_t> pos(at.off.begin(), at.off.end() - 1);
   // The items land all over the table: each one's place is fetched a few
   // items ahead.
   constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < kt.size(); ++i) {
-    if (i + kAhead < kt.size() && eid[i + kAhead] >= 0) __builtin_prefetch(&pos[eid[i + kAhead]], 1);
-    if (i + kAhead / 2 < kt.size() && eid[i + kAhead / 2] >= 0)
-      __builtin_prefetch(&at.items[pos[eid[i + kAhead / 2]]], 1);
-    if (eid[i] >= 0) at.items[pos[eid[i]]++] = kt[i];
+  for (AttrPiece& pc : piece) {
+    const std::vector<int32_t>& eid = pc.eid;
+    const std::vector<keyword_truss>& kt = pc.kt;
+    for (size_t i = 0; i < kt.size(); ++i) {
+      if (i + kAhead < kt.size() && eid[i + kAhead] >= 0) __builtin_prefetch(&pos[eid[i + kAhead]], 1);
+      if (i + kAhead / 2 < kt.size() && eid[i + kAhead / 2] >= 0)
+        __builtin_prefetch(&at.items[pos[eid[i + kAhead / 2]]], 1);
+      if (eid[i] >= 0) at.items[pos[eid[i]]++] = kt[i];
+    }
+    AttrPiece().eid.swap(pc.eid);
+    std::vector<keyword_truss>().swap(pc.kt);
   }
   return true;
 }
@@ -396,13 +466,13 @@ bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, 
 }  // namespace
 
 Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,
-                           AttrIndexFound& found) {
+                           AttrIndexFound& found, int threads) {
   at = AttrTruss{};
   found = AttrIndexFound{};
   // Text in the writer's own layout takes the fast way; anything else (or
   // anything wrong) the plain one, which accepts every layout and tells what
   // is wrong.
-  if (read_attr_fast(text, gs, at, found)) {
+  if (read_attr_fast(text, gs, at, found, threads)) {
     settle_repeats(at);
     return {};
   }

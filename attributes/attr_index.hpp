@@ -41,10 +41,13 @@ struct AttrIndexFound {
 // is skipped and counted; any other malformed content is refused with a
 // message naming the line. The file is line-based: the header line holds
 // the largest keyword id, a block line "x c", and each vertex line lists
-// its items and its -1 on that line. Prints nothing.
-Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found);
+// its items and its -1 on that line. Prints nothing. A text in the writer's
+// own layout is read in pieces on `threads` threads; the table, the findings
+// and any message are the same for any number.
+Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found,
+                      int threads = 1);
 Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,
-                           AttrIndexFound& found);
+                           AttrIndexFound& found, int threads = 1);
 // The same for a caller with nothing to report.
 // Read_AttrIndex_text without its fast way for the writer's own layout: the
 // plain reader that the fast one falls back to, kept as its oracle.

@@ -76,7 +76,7 @@ static void read_back(const tk::Args& args, const std::string& path, const tk::G
   tk::AttrTruss attr_truss;
   tk::AttrIndexFound found;
   tk::Status st = tk::attempt(args, "reading the attribute index back",
-                              [&] { return tk::Read_AttrIndex(path, gs, attr_truss, found); });
+                              [&] { return tk::Read_AttrIndex(path, gs, attr_truss, found, tk::thread_count(args)); });
   for (int64_t i = 0; i < found.skipped; ++i) std::puts("Non Existing Attribute Edges.");
   tk::check(kInfo, st);
 }
