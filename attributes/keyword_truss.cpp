@@ -242,9 +242,13 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w) {
 // g at the scan side, as the plain peel finds them. Those with an edge
 // already peeled are left out when the peel does not run meanwhile (`quiet`).
 struct PeelCrew::Stretch {
+  const GraphStore* gs = nullptr;
   const KeywordTrussWork* w = nullptr;
   struct Side {
-    int32_t le, lx, ly;  // the edge, its scan side and its other side
+    int32_t le;      // the edge
+    int32_t lx, ly;  // its scan side and its other side
+    int32_t la, lb;  // its smaller and its larger end
+    int32_t b;       // the larger end's vertex id
   };
   std::vector<Side> edges;
   std::vector<uint32_t> end;            // per edge, where its triangles end in its piece's list
@@ -258,8 +262,17 @@ struct PeelCrew::Stretch {
     const uint8_t* del = w->del.data();
     const Nb* nb = w->nb.data();
     const size_t last = std::min<size_t>(edges.size(), size_t{c + 1} * piece);
+    const int32_t* lid = w->lid.data();
     for (size_t i = size_t{c} * piece; i < last; ++i) {
-      const Side& e = edges[i];
+      Side& e = edges[i];
+      // The scan side is the endpoint with the shorter list of the whole
+      // graph, the larger id on a tie.
+      const int32_t a = gs->eg[w->edge[e.le]].first, b = gs->eg[w->edge[e.le]].second;
+      e.la = lid[a];
+      e.lb = lid[b];
+      e.b = b;
+      if (degree(*gs, a) < degree(*gs, b)) e.lx = e.la, e.ly = e.lb;
+      else e.lx = e.lb, e.ly = e.la;
       const size_t from = out.size();
       const Nb *p = nb + w->loff[e.lx], *pe = p + w->len[e.lx], *q = nb + w->loff[e.ly], *qe = q + w->len[e.ly];
       if (quiet)
@@ -415,13 +428,12 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
     for (int32_t e = le; e >= 0 && st.edges.size() < crew.stretch_edges; e = rec[e].next)
       st.edges.push_back(Stretch::Side{e, 0, 0});
   };
-  // Lists are compacted here, while no one reads them.
+  // Lists are compacted while no one reads them: those that passed half
+  // peeled entries since.
+  std::vector<int32_t> crowded;
   auto lay_out = [&](Stretch& st, bool quiet) {
-    for (Stretch::Side& e : st.edges) {
-      e = sides(e.le);
-      drop_peeled(w, e.lx);
-      drop_peeled(w, e.ly);
-    }
+    for (const int32_t l : crowded) drop_peeled(w, l);
+    crowded.clear();
     st.pieces = static_cast<uint32_t>((st.edges.size() + st.piece - 1) / st.piece);
     if (st.found.size() < st.pieces) st.found.resize(st.pieces);
     st.end.resize(st.edges.size());
@@ -429,6 +441,7 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
   };
   Stretch two[2];
   for (Stretch& st : two) {
+    st.gs = &gs;
     st.w = &w;
     st.piece = crew.piece_edges;
   }
@@ -490,7 +503,13 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
         const size_t first = size_t{c} * st.piece, stop = std::min(st.edges.size(), first + st.piece);
         uint32_t j = 0;
         for (size_t i = first; i < stop; ++i) {
-          remove(st.edges[i].le, k + 2);
+          const Stretch::Side& e = st.edges[i];
+          del[e.le] = 1;
+          w.up[w.upfill[e.la]++] = endpoint{e.b, k + 2};
+          for (const int32_t l : {e.la, e.lb}) {
+            const uint32_t dead = w.len[l] - --w.live[l];
+            if (2 * dead > w.len[l] && 2 * (dead - 1) <= w.len[l]) crowded.push_back(l);
+          }
           // Triangles with an edge peeled since they were found are gone;
           // the order of the rest is the plain peel's.
           for (const uint32_t e = st.end[i]; j < e; ++j) {
