@@ -43,6 +43,7 @@ struct SteinerWork {
   std::vector<SteinerNode> node;        // per vertex
   std::vector<int32_t> mark;            // per vertex
   std::vector<int32_t> queue;           // search queue = every vertex reached
+  std::vector<int32_t> joins, rivals;   // per taken vertex: places in its list
   std::vector<SteinerOffer> offers;     // joining edges that may decide their pair
   std::vector<double> least;            // per pair a * pairs_q + b, a < b: least offer so far
   size_t pairs_q = 0;                   // query vertices of the current call

@@ -77,8 +77,18 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance) {
     // its parity tells which.
     const int32_t reached = nu.cluster | ((next & 1) ? kSteinerOdd : 0);
     const auto list = adj(qs.gs, u);
+    if (w.joins.size() < list.size()) {
+      w.joins.resize(list.size());
+      w.rivals.resize(list.size());
+    }
+    int32_t* const joins = w.joins.data();
+    int32_t* const rivals = w.rivals.data();
+    size_t nj = 0, nr = 0;
     // The value is priced only where it can count: at a vertex reached for
-    // the first time, or at one the next level may still re-parent.
+    // the first time, or at one the next level may still re-parent. Which
+    // of the two, or a joining edge, or neither, is a coin toss per entry:
+    // the entries are sorted into the two lists below without a branch,
+    // and each list is then worked through on its own.
     for (size_t i = 0; i < list.size(); ++i) {
       const endpoint& x = list[i];
       const int32_t v = x.u;
@@ -89,25 +99,36 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance) {
         node[v] = SteinerNode{nu.cluster, next, candidate(nu.path, u_query, x.eid), u};
         continue;
       }
-      if (mv & kSteinerTaken) {
-        if (((mv ^ mu) & kSteinerCluster) == 0) continue;
-        const SteinerNode& nv = node[v];
-        const bool v_query = mv & kSteinerQuery;
-        if (u < v)
-          steiner_note(qs, nu.cluster, nv.cluster, u, v, x.eid, static_cast<int32_t>(i),
-                       distance(nu, u_query, nv, v_query, x.eid));
-        else
-          steiner_note(qs, nv.cluster, nu.cluster, v, u, x.eid, -1, distance(nv, v_query, nu, u_query, x.eid));
-      } else if (((mv ^ reached) & (kSteinerOdd | kSteinerQuery)) == 0) {
-        const int32_t c = candidate(nu.path, u_query, x.eid);
-        SteinerNode& nv = node[v];
-        if (nv.path < c) {
-          nv.parent = u;
-          nv.cluster = nu.cluster;
-          nv.path = c;
-          mark[v] = reached;
-        }
+      const size_t taken = (mv & kSteinerTaken) != 0;
+      joins[nj] = static_cast<int32_t>(i);
+      nj += taken & static_cast<size_t>(((mv ^ mu) & kSteinerCluster) != 0);
+      rivals[nr] = static_cast<int32_t>(i);
+      nr += (taken ^ 1) & static_cast<size_t>(((mv ^ reached) & (kSteinerOdd | kSteinerQuery)) == 0);
+    }
+    // Each vertex is in u's list once, so re-parenting one changes nothing
+    // another entry of u reads.
+    for (size_t k = 0; k < nr; ++k) {
+      const endpoint& x = list[static_cast<size_t>(rivals[k])];
+      const int32_t c = candidate(nu.path, u_query, x.eid);
+      SteinerNode& nv = node[x.u];
+      if (nv.path < c) {
+        nv.parent = u;
+        nv.cluster = nu.cluster;
+        nv.path = c;
+        mark[x.u] = reached;
       }
+    }
+    for (size_t k = 0; k < nj; ++k) {
+      const size_t i = static_cast<size_t>(joins[k]);
+      const endpoint& x = list[i];
+      const int32_t v = x.u;
+      const SteinerNode& nv = node[v];
+      const bool v_query = mark[v] & kSteinerQuery;
+      if (u < v)
+        steiner_note(qs, nu.cluster, nv.cluster, u, v, x.eid, static_cast<int32_t>(i),
+                     distance(nu, u_query, nv, v_query, x.eid));
+      else
+        steiner_note(qs, nv.cluster, nu.cluster, v, u, x.eid, -1, distance(nv, v_query, nu, u_query, x.eid));
     }
   }
 }
