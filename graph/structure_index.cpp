@@ -134,27 +134,84 @@ Status read_lines_plain(std::string_view text, const std::string& name, GraphSto
 // at anything the plain way would refuse. With ascending lines `g` fills in
 // order, so one pass over the text does (each entry holding its trussness
 // until its edge is known).
-bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs) {
-  if (header_end == std::string_view::npos) return false;
-  const int64_t cap = gs.m / 2;
-  const int64_t n = gs.n;
-  gs.off.assign(n + 1, 0);
-  gs.g.clear();
-  gs.g.reserve(static_cast<size_t>(gs.m));
-  LayoutScan sc(text, header_end + 1);
-  int64_t last = -1;
-  while (!sc.done()) {
-    int32_t u;
-    if (!sc.uint_then('\t', u) || u <= last || u >= n) return false;
-    for (int64_t w = last + 1; w <= u; ++w) gs.off[w] = static_cast<uint32_t>(gs.g.size());
-    last = u;
-    while (!sc.literal("-1\n")) {
-      int32_t v, t;
-      if (!sc.uint_then(' ', v) || !sc.uint_then('\t', t) || v >= n || v == u || t > gs.maxtruss) return false;
-      gs.g.push_back(endpoint{v, t});
+// One piece of the vertex lines, cut at a line break: its lines' vertices,
+// ascending, where each line's items start, and the items (each holding its
+// trussness until its edge is known).
+struct IndexPiece {
+  std::vector<int32_t> u;
+  std::vector<size_t> at;
+  std::vector<endpoint> items;
+  bool ok = false;
+
+  void read(std::string_view text, size_t from, size_t to, const GraphStore& gs, size_t reserve) {
+    const int64_t n = gs.n;
+    items.reserve(reserve);
+    LayoutScan sc(text.substr(0, to), from);
+    int64_t last = -1;
+    while (!sc.done()) {
+      int32_t v0;
+      if (!sc.uint_then('\t', v0) || v0 <= last || v0 >= n) return;
+      last = v0;
+      u.push_back(v0);
+      at.push_back(items.size());
+      while (!sc.literal("-1\n")) {
+        int32_t v, t;
+        if (!sc.uint_then(' ', v) || !sc.uint_then('\t', t) || v >= n || v == v0 || t > gs.maxtruss) return;
+        items.push_back(endpoint{v, t});
+      }
     }
-    if (gs.g.size() > static_cast<size_t>(INT32_MAX)) return false;
+    ok = true;
   }
+};
+
+bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, int threads) {
+  if (header_end == std::string_view::npos) return false;
+  const int64_t n = gs.n;
+  const int64_t cap = gs.m / 2;
+  // The lines are parsed in pieces, on `threads` threads for a large text;
+  // the pieces' vertices must then ascend across the cuts too.
+  const size_t body = header_end + 1;
+  const size_t parts = threads > 1 && text.size() - body >= (size_t{1} << 20) ? static_cast<size_t>(threads) : 1;
+  std::vector<size_t> cut(parts + 1, text.size());
+  cut[0] = body;
+  for (size_t p = 1; p < parts; ++p) {
+    const size_t c = std::max(cut[p - 1], body + (text.size() - body) / parts * p);
+    const size_t nl = text.find('\n', c - 1);
+    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  std::vector<IndexPiece> piece(parts);
+#pragma omp parallel for num_threads(static_cast<int>(parts)) schedule(static, 1)
+  for (size_t p = 0; p < parts; ++p)
+    piece[p].read(text, cut[p], cut[p + 1], gs, parts == 1 ? static_cast<size_t>(gs.m) : 0);
+  size_t total = 0;
+  int64_t last = -1;
+  for (const IndexPiece& pc : piece) {
+    if (!pc.ok || (!pc.u.empty() && pc.u.front() <= last)) return false;
+    if (!pc.u.empty()) last = pc.u.back();
+    total += pc.items.size();
+  }
+  if (total > static_cast<size_t>(INT32_MAX)) return false;
+  gs.off.assign(n + 1, 0);
+  if (parts == 1) {
+    gs.g.swap(piece[0].items);
+  } else {
+    gs.g.resize(total);
+    std::vector<size_t> base(parts + 1, 0);
+    for (size_t p = 0; p < parts; ++p) base[p + 1] = base[p] + piece[p].items.size();
+#pragma omp parallel for num_threads(static_cast<int>(parts)) schedule(static, 1)
+    for (size_t p = 0; p < parts; ++p) {
+      std::copy(piece[p].items.begin(), piece[p].items.end(), gs.g.begin() + static_cast<ptrdiff_t>(base[p]));
+      std::vector<endpoint>().swap(piece[p].items);
+    }
+    for (size_t p = 0; p < parts; ++p)
+      for (size_t& a : piece[p].at) a += base[p];
+  }
+  last = -1;
+  for (const IndexPiece& pc : piece)
+    for (size_t i = 0; i < pc.u.size(); ++i) {
+      for (int64_t w = last + 1; w <= pc.u[i]; ++w) gs.off[w] = static_cast<uint32_t>(pc.at[i]);
+      last = pc.u[i];
+    }
   for (int64_t w = last + 1; w <= n; ++w) gs.off[w] = static_cast<uint32_t>(gs.g.size());
   gs.g.shrink_to_fit();
 
@@ -218,11 +275,11 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs) {
 }
 
 Status read_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
-                       MemoryLimit limit, bool fast);
+                       MemoryLimit limit, bool fast, int threads);
 
 }  // namespace
 
-Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit) {
+Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit, int threads) {
   found = IndexFound{};
   gs = GraphStore{};
   InputFile in;
@@ -234,7 +291,7 @@ Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, 
   FileBytes text;
   st = in.take_all(text);
   if (!st.ok()) return st;
-  return Readin_index_text(text.view(), path, gs, found, limit);
+  return Readin_index_text(text.view(), path, gs, found, limit, threads);
 }
 
 Status Readin_index(const std::string& path, GraphStore& gs) {
@@ -248,18 +305,18 @@ Status Readin_index_text(std::string_view text, const std::string& name, GraphSt
 }
 
 Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
-                         MemoryLimit limit) {
-  return read_index_text(text, name, gs, found, limit, true);
+                         MemoryLimit limit, int threads) {
+  return read_index_text(text, name, gs, found, limit, true, threads);
 }
 
 Status Readin_index_text_plain(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found) {
-  return read_index_text(text, name, gs, found, {}, false);
+  return read_index_text(text, name, gs, found, {}, false, 1);
 }
 
 namespace {
 
 Status read_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
-                       MemoryLimit limit, bool fast) {
+                       MemoryLimit limit, bool fast, int threads) {
   found = IndexFound{};
   gs = GraphStore{};
   Status st;
@@ -295,7 +352,7 @@ Status read_index_text(std::string_view text, const std::string& name, GraphStor
   // Text in the writer's own layout takes the fast way; anything else (or
   // anything wrong) the plain one, which accepts every layout and tells what
   // is wrong.
-  if (!(fast && text[0] >= '0' && text[0] <= '9' && read_lines_fast(text, text.find('\n'), gs))) {
+  if (!(fast && text[0] >= '0' && text[0] <= '9' && read_lines_fast(text, text.find('\n'), gs, threads))) {
     st = read_lines_plain(text, name, gs);
     if (!st.ok()) return st;
   }

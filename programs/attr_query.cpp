@@ -88,7 +88,8 @@ static constexpr int32_t kKeywordLimit = tk::kQueryKeywordLimit;
 static void load_index(const tk::Args& args, const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
   tk::IndexFound found;
   tk::Status st =
-      tk::attempt(args, "loading the structure index", [&] { return tk::Readin_index(path, gs, found, limit); });
+      tk::attempt(args, "loading the structure index",
+                  [&] { return tk::Readin_index(path, gs, found, limit, tk::thread_count(args)); });
   if (found.header) std::printf("n=%d m=%d \n", found.maxid, static_cast<int>(found.header_edges));
   tk::check(kInfo, st);
   // The answering's tables per vertex come on top of the graph's.
