@@ -309,7 +309,7 @@ void truss_decompostion(GraphStore& gs, int threads) {
   std::vector<uint32_t> live(gs.off.begin() + 1, gs.off.end());
   std::vector<uint32_t> dead(n, 0);
   Stretch st;
-  constexpr size_t kStretch = 8192, kLeast = 64;
+  constexpr size_t kStretch = 16384, kLeast = 64;
   if (threads > 1) {
     st.at.assign(static_cast<size_t>(M), -1);
     st.owners = static_cast<size_t>(threads);
@@ -362,8 +362,8 @@ void truss_decompostion(GraphStore& gs, int threads) {
       {
 #pragma omp for schedule(dynamic, 1)
         for (size_t c = 0; c < pieces; ++c) st.find(gs, live, c, step0);
-        // The records, by owner.
-#pragma omp for schedule(static, 1)
+        // The records, by owner; the marks below touch only the lists.
+#pragma omp for schedule(static, 1) nowait
         for (size_t o = 0; o < st.owners; ++o) {
           std::vector<Stretch::Change>& dropped = st.drops[o];
           dropped.clear();
