@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,17 @@ class IdSet {
   const std::vector<int32_t>& ascending() const {
     if (stale_ || !sorted_) {
       auto& m = members_;
+      // When the flag words are few beside the members, reading them
+      // gives the members ascending, once each, for less than a sort.
+      if (flag_.size() <= 4 * count_) {
+        m.clear();
+        for (size_t w = 0; w < flag_.size(); ++w)
+          for (uint64_t bits = flag_[w]; bits != 0; bits &= bits - 1)
+            m.push_back(static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits))));
+        stale_ = false;
+        sorted_ = true;
+        return members_;
+      }
       if (stale_) {
         m.erase(std::remove_if(m.begin(), m.end(), [&](int32_t x) { return !has(x); }), m.end());
       }
