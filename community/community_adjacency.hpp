@@ -44,7 +44,13 @@ class CommunityAdjacency {
     int32_t s = slot_[v];
     return s < 0 ? kEmpty : lists_[s];
   }
-  size_t size_of(int32_t v) const { return at(v).size(); }
+  size_t size_of(int32_t v) const {
+    const int32_t s = slot_[v];
+    if (s < 0) return 0;
+    // The lists do not change while the live lists are kept: their sizes
+    // are read beside the live ones.
+    return live_ ? live_slot_[s].full : lists_[s].size();
+  }
   // Every list empty again (kept allocated for the next query).
   void reset() {
     for (int32_t v : touched_) slot_[v] = -1;
@@ -59,8 +65,7 @@ class CommunityAdjacency {
   // query to query.
   template <typename In>
   void keep_live(In&& in) {
-    live_first_.resize(used_);
-    live_size_.resize(used_);
+    live_slot_.resize(used_);
     size_t total = 0;
     for (size_t s = 0; s < used_; ++s) total += lists_[s].size();
     live_pool_.resize(total);
@@ -69,8 +74,8 @@ class CommunityAdjacency {
       const endpoint* first = to;
       for (const endpoint& x : lists_[s])
         if (in(x.eid)) *to++ = x;
-      live_first_[s] = static_cast<size_t>(first - live_pool_.data());
-      live_size_[s] = static_cast<size_t>(to - first);
+      live_slot_[s] = LiveSlot{static_cast<size_t>(first - live_pool_.data()), static_cast<uint32_t>(to - first),
+                               static_cast<uint32_t>(lists_[s].size())};
     }
     live_ = true;
   }
@@ -79,26 +84,26 @@ class CommunityAdjacency {
   std::span<const endpoint> walk(int32_t v) const {
     const int32_t s = slot_[v];
     if (s < 0) return {};
-    if (live_) return {live_pool_.data() + live_first_[s], live_size_[s]};
+    if (live_) return {live_pool_.data() + live_slot_[s].first, live_slot_[s].size};
     return lists_[s];
   }
   // The live list of v, to trim; only while has_live(). Its entries are
   // at(0) .. at(size() - 1); shrink(k) keeps the first k.
   class Live {
    public:
-    Live(endpoint* first, size_t* size) : first_(first), size_(size) {}
+    Live(endpoint* first, uint32_t* size) : first_(first), size_(size) {}
     size_t size() const { return *size_; }
     endpoint& operator[](size_t i) const { return first_[i]; }
-    void shrink(size_t k) const { *size_ = k; }
+    void shrink(size_t k) const { *size_ = static_cast<uint32_t>(k); }
 
    private:
     endpoint* first_;
-    size_t* size_;
+    uint32_t* size_;
   };
   std::optional<Live> live(int32_t v) {
     const int32_t s = slot_[v];
     if (s < 0 || !live_) return std::nullopt;
-    return Live(live_pool_.data() + live_first_[s], &live_size_[s]);
+    return Live(live_pool_.data() + live_slot_[s].first, &live_slot_[s].size);
   }
 
  private:
@@ -106,10 +111,14 @@ class CommunityAdjacency {
   // A deque, so that creating a list never moves the others: a reference
   // to one vertex's list stays valid while other lists are created.
   std::deque<std::vector<endpoint>> lists_;
-  // The live lists, by the same slot: where each starts in the pool, and
-  // how many entries it has left.
+  // The live lists, by the same slot: where each starts in the pool, how
+  // many entries it has left, and the size of the whole list.
+  struct LiveSlot {
+    size_t first;
+    uint32_t size, full;
+  };
   std::vector<endpoint> live_pool_;
-  std::vector<size_t> live_first_, live_size_;
+  std::vector<LiveSlot> live_slot_;
   std::vector<int32_t> touched_;
   size_t used_ = 0;
   bool live_ = false;

@@ -95,14 +95,13 @@ class PartnerEdges {
 // from one walk to the next while the walks share their end b: the
 // deletions at one vertex queue its edges one after another, so its list is
 // marked once for the run instead of once per edge. Only for a community
-// that only shrinks while the marks live: a mark of an edge that has left
-// gives an id outside hset, which the walks test anyway. The marked ends
-// are remembered as they were marked, since a live list trimmed meanwhile
-// no longer holds them all.
+// that only shrinks while the marks are used: a mark of an edge that has
+// left gives an id outside hset, which the walks test anyway. A mark names
+// its b beside the edge (work.partner), so marks of another vertex read as
+// none and nothing is ever unmarked.
 class PartnerMarks {
  public:
   explicit PartnerMarks(QueryState& qs) : qs_(qs) {}
-  ~PartnerMarks() { clear(); }
   PartnerMarks(const PartnerMarks&) = delete;
   PartnerMarks& operator=(const PartnerMarks&) = delete;
 
@@ -112,26 +111,21 @@ class PartnerMarks {
     if (b == marked_) return;
     const std::span<const endpoint> list = qs_.community.h.walk(b);
     if (list.size() > 16 * probes + 16) return;
-    clear();
-    for (const endpoint& t : list) {
-      qs_.work.mark[t.u] = t.eid;
-      ends_.push_back(t.u);
-    }
+    uint64_t* const partner = qs_.work.partner.data();
+    const uint64_t owner = static_cast<uint64_t>(static_cast<uint32_t>(b)) << 32;
+    for (const endpoint& t : list) partner[t.u] = owner | static_cast<uint32_t>(t.eid);
     marked_ = b;
   }
   // Edge id of (b, x), or -1; an id not in the community means no triangle.
-  int32_t operator()(int32_t x) const { return b_ == marked_ ? qs_.work.mark[x] : find_edge(qs_.gs, b_, x); }
-  // Every mark gone (mark is the walks' shared scratch).
-  void clear() {
-    for (int32_t u : ends_) qs_.work.mark[u] = -1;
-    ends_.clear();
-    marked_ = -1;
+  int32_t operator()(int32_t x) const {
+    if (b_ != marked_) return find_edge(qs_.gs, b_, x);
+    const uint64_t m = qs_.work.partner[x];
+    return static_cast<int32_t>(m >> 32) == b_ ? static_cast<int32_t>(static_cast<uint32_t>(m)) : -1;
   }
 
  private:
   QueryState& qs_;
   int32_t b_ = -1, marked_ = -1;
-  std::vector<int32_t> ends_;
 };
 
 // One triangle of a community edge (a, b) with third vertex x: ea = (a, x)

@@ -68,6 +68,10 @@ struct VertexWork {
   std::vector<comp_rec> comp;  // union-find records
   std::vector<int32_t> S;      // queue of every search (m/2 + n entries)
   std::vector<int32_t> mark;   // marks of the triangle walks (-1 = none)
+  // Per vertex x: (b << 32) | the id of edge (b, x), for the b whose list
+  // the upkeep's triangle walks marked last. A fact about the graph, true
+  // in every query, so it is never cleared.
+  std::vector<uint64_t> partner;
   IdSet far;                   // vertices beyond the distance bound
 };
 
