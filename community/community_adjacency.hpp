@@ -78,8 +78,12 @@ class CommunityAdjacency {
                                static_cast<uint32_t>(lists_[s].size())};
     }
     live_ = true;
+    ++generation_;
   }
   bool has_live() const { return live_; }
+  // Names the live lists kept: a different number, or none kept, means the
+  // lists may have changed other than by trimming.
+  uint64_t live_generation() const { return live_ ? generation_ : 0; }
   // The live list of v when they are kept, else its list.
   std::span<const endpoint> walk(int32_t v) const {
     const int32_t s = slot_[v];
@@ -122,6 +126,7 @@ class CommunityAdjacency {
   std::vector<int32_t> touched_;
   size_t used_ = 0;
   bool live_ = false;
+  uint64_t generation_ = 0;
 };
 
 }  // namespace tk

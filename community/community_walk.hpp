@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -91,41 +92,117 @@ class PartnerEdges {
   bool rows_, marked_;
 };
 
-// The lookups of PartnerEdges for a run of triangle walks, the marks kept
-// from one walk to the next while the walks share their end b: the
-// deletions at one vertex queue its edges one after another, so its list is
-// marked once for the run instead of once per edge. Only for a community
-// that only shrinks while the marks are used: a mark of an edge that has
-// left gives an id outside hset, which the walks test anyway. A mark names
-// its b beside the edge (work.partner), so marks of another vertex read as
-// none and nothing is ever unmarked.
+// The lookups of PartnerEdges for the triangle walks of the truss upkeep,
+// kept from one walk to the next (in work.partner): the marks of the last
+// list marked, and a hash table for every list too long to mark. The
+// deletions at one vertex queue its edges one after another, and the steps
+// of a refinement keep walking at the same well-connected vertices, so a
+// list is marked or hashed once for many walks. Only for a community that
+// only shrinks while they are used: an entry of an edge that has left gives
+// an id outside hset, which the walks test anyway. They outlast one upkeep
+// while the same live lists are kept, as the community only shrinks for as
+// long as they are.
 class PartnerMarks {
  public:
-  explicit PartnerMarks(QueryState& qs) : qs_(qs) {}
+  explicit PartnerMarks(QueryState& qs) : qs_(qs), c_(qs.work.partner) {
+    const uint64_t live = qs.community.h.live_generation();
+    if (live == 0 || c_.generation != live) c_.forget();
+    c_.generation = live;
+  }
   PartnerMarks(const PartnerMarks&) = delete;
   PartnerMarks& operator=(const PartnerMarks&) = delete;
 
   // The lookups go to (b, x) for a walk of `probes` entries at the other end.
   void aim(int32_t b, size_t probes) {
     b_ = b;
-    if (b == marked_) return;
+    marked_ = false;
+    table_ = nullptr;
+    if (c_.marked == b) {
+      marked_ = true;
+      return;
+    }
+    // The walks in a row at b, as the edges of one deleted vertex come: b is
+    // marked once they look up enough to pay for it.
+    if (c_.run_b != b) {
+      c_.run_b = b;
+      c_.run_probes = 0;
+    }
+    c_.run_probes += probes;
     const std::span<const endpoint> list = qs_.community.h.walk(b);
-    if (list.size() > 16 * probes + 16) return;
-    uint64_t* const partner = qs_.work.partner.data();
+    if (list.size() > 16 * c_.run_probes + 16) {
+      if (c_.table_size[b] == 0 && c_.pool.size() + 2 * list.size() <= c_.pool_limit) build_table(b, list);
+      if (c_.table_size[b] > 0) hold_table(b);
+      return;
+    }
+    c_.unmark();
+    uint64_t* const marks = c_.marks.data();
+    uint64_t* const bits = c_.bits.data();
     const uint64_t owner = static_cast<uint64_t>(static_cast<uint32_t>(b)) << 32;
-    for (const endpoint& t : list) partner[t.u] = owner | static_cast<uint32_t>(t.eid);
-    marked_ = b;
+    c_.ends.resize(list.size());
+    int32_t* const ends = c_.ends.data();
+    for (size_t i = 0; i < list.size(); ++i) {
+      const endpoint t = list[i];
+      marks[t.u] = owner | static_cast<uint32_t>(t.eid);
+      bits[static_cast<uint32_t>(t.u) >> 6] |= uint64_t{1} << (t.u & 63);
+      ends[i] = t.u;
+    }
+    c_.marked = b;
+    marked_ = true;
   }
+  // Whether the lookups read marks: bit x of bits() set when x may be a
+  // neighbour of b, and then marks()[x] is (b << 32) | the id of edge
+  // (b, x) if it names b.
+  bool marked() const { return marked_; }
+  const uint64_t* bits() const { return c_.bits.data(); }
+  const uint64_t* marks() const { return c_.marks.data(); }
+  int32_t b() const { return b_; }
   // Edge id of (b, x), or -1; an id not in the community means no triangle.
   int32_t operator()(int32_t x) const {
-    if (b_ != marked_) return find_edge(qs_.gs, b_, x);
-    const uint64_t m = qs_.work.partner[x];
+    if (table_) return probe(x);
+    if (!marked_) return find_edge(qs_.gs, b_, x);
+    const uint64_t m = c_.marks[x];
     return static_cast<int32_t>(m >> 32) == b_ ? static_cast<int32_t>(static_cast<uint32_t>(m)) : -1;
   }
 
  private:
+  static uint32_t slot_of(int32_t x, uint32_t size) {
+    const uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u;
+    return static_cast<uint32_t>((static_cast<uint64_t>(h) * size) >> 32);
+  }
+  int32_t probe(int32_t x) const {
+    for (uint32_t i = slot_of(x, size_);;) {
+      const uint64_t s = table_[i];
+      if (static_cast<uint32_t>(s >> 32) == static_cast<uint32_t>(x)) return static_cast<int32_t>(static_cast<uint32_t>(s));
+      if (s == ~uint64_t{0}) return -1;
+      if (++i == size_) i = 0;
+    }
+  }
+  void build_table(int32_t b, std::span<const endpoint> list) {
+    const uint32_t size = static_cast<uint32_t>(2 * list.size());
+    const size_t first = c_.pool.size();
+    c_.pool.resize(first + size, ~uint64_t{0});
+    uint64_t* const table = c_.pool.data() + first;
+    for (const endpoint& t : list) {
+      uint32_t i = slot_of(t.u, size);
+      while (table[i] != ~uint64_t{0})
+        if (++i == size) i = 0;
+      table[i] = (static_cast<uint64_t>(static_cast<uint32_t>(t.u)) << 32) | static_cast<uint32_t>(t.eid);
+    }
+    c_.table_first[b] = static_cast<uint32_t>(first);
+    c_.table_size[b] = size;
+    c_.tabled.push_back(b);
+  }
+  void hold_table(int32_t b) {
+    table_ = c_.pool.data() + c_.table_first[b];
+    size_ = c_.table_size[b];
+  }
+
   QueryState& qs_;
-  int32_t b_ = -1, marked_ = -1;
+  PartnerCache& c_;
+  int32_t b_ = -1;
+  bool marked_ = false;
+  const uint64_t* table_ = nullptr;
+  uint32_t size_ = 0;
 };
 
 // One triangle of a community edge (a, b) with third vertex x: ea = (a, x)
@@ -135,6 +212,48 @@ struct Triangle {
 };
 
 namespace walk_detail {
+
+// The live walk at a against b's marks, in two passes: the first trims the
+// list and gathers the entries whose bit is set without a branch on what it
+// reads (those tests go either way at random, and the walks are most of the
+// upkeep's work); the second looks their edges up and hands the triangles
+// to f in list order. f may take edges out of the community as it goes, so
+// each triangle is tested just before its turn: an edge still in at that
+// point was in when the first pass saw it, since the community only
+// shrinks, so f meets exactly the triangles that one pass calling f as it
+// went would have met.
+template <typename F>
+void marked_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& live, const PartnerMarks& partner,
+                 F&& f) {
+  const IdSet& hset = qs.community.hset;
+  const size_t n = live.size();
+  std::vector<endpoint>& found = qs.work.found;
+  if (found.size() < n) found.resize(n);
+  endpoint* const out = found.data();
+  const uint64_t* const bits = partner.bits();
+  size_t kept = 0, seen = 0;
+  for (size_t r = 0; r < n; ++r) {
+    const endpoint t = live[r];
+    const bool in = hset.contains_unchecked(t.eid);
+    live[kept] = t;
+    kept += in;
+    const bool maybe = (bits[static_cast<uint32_t>(t.u) >> 6] >> (t.u & 63)) & 1;
+    out[seen] = t;
+    seen += in & maybe;
+  }
+  live.shrink(kept);
+  const uint64_t* const marks = partner.marks();
+  const int32_t b = partner.b();
+  const uint32_t owner = static_cast<uint32_t>(b);
+  for (size_t i = 0; i < seen; ++i) {
+    const endpoint t = out[i];
+    const uint64_t m = marks[t.u];
+    if (static_cast<uint32_t>(m >> 32) != owner) continue;
+    const int32_t eb = static_cast<int32_t>(static_cast<uint32_t>(m));
+    if (!hset.contains_unchecked(eb) || !hset.contains_unchecked(t.eid)) continue;
+    f(Triangle{a, b, t.u, t.eid, eb});
+  }
+}
 
 // The walk of for_each_triangle, with `partner(b, probes)` giving the
 // lookup of the closing edges at b.
@@ -162,6 +281,12 @@ void triangles(QueryState& qs, int32_t e, Partner&& partner_at, F&& f) {
   }
   if (live) {
     const auto& partner = partner_at(b, live->size());
+    if constexpr (std::is_same_v<std::decay_t<decltype(partner)>, PartnerMarks>) {
+      if (partner.marked()) {
+        marked_walk(qs, a, *live, partner, f);
+        return;
+      }
+    }
     size_t kept = 0;
     for (size_t r = 0; r < live->size(); ++r) {
       const endpoint t = (*live)[r];

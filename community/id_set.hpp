@@ -25,6 +25,8 @@ class IdSet {
   size_t universe() const { return universe_; }
 
   bool contains(int64_t x) const { return x >= 0 && static_cast<size_t>(x) < universe_ && has(x); }
+  // contains() for an id known to be in the universe, without a branch.
+  bool contains_unchecked(int64_t x) const { return has(x); }
   // Returns true when x was not a member.
   bool insert(int32_t x) {
     if (has(x)) return false;

@@ -9,7 +9,7 @@ void allocate_per_run(QueryState& qs) {
   for (auto* a : {&w.d, &w.maxdist, &w.sumdist, &w.simu_score, &w.node_attr_num}) a->assign(n1, 0);
   w.comp.assign(n1, comp_rec{0, 0, 0});
   w.mark.assign(n1, -1);
-  w.partner.assign(n1, ~uint64_t{0});
+  w.partner.allocate(n1, half);
   w.S.assign(half + n1, 0);
   w.far.resize_universe(n1);
   Community& c = qs.community;

@@ -22,6 +22,7 @@
 #include "community/id_set.hpp"
 #include "community/keyword_classes.hpp"
 #include "community/keyword_edges.hpp"
+#include "community/partner_cache.hpp"
 #include "community/steiner_work.hpp"
 #include "community/union_find.hpp"
 
@@ -68,10 +69,8 @@ struct VertexWork {
   std::vector<comp_rec> comp;  // union-find records
   std::vector<int32_t> S;      // queue of every search (m/2 + n entries)
   std::vector<int32_t> mark;   // marks of the triangle walks (-1 = none)
-  // Per vertex x: (b << 32) | the id of edge (b, x), for the b whose list
-  // the upkeep's triangle walks marked last. A fact about the graph, true
-  // in every query, so it is never cleared.
-  std::vector<uint64_t> partner;
+  PartnerCache partner;        // marks of the truss upkeep's triangle walks
+  std::vector<endpoint> found;  // entries one marked walk gathered
   IdSet far;                   // vertices beyond the distance bound
 };
 

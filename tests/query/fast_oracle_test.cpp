@@ -102,30 +102,74 @@ Queries random_queries(const RandomWorld& w, unsigned seed) {
   return out;
 }
 
-TEST(FastAnswering, SameAnswersAsThePlainRoutines) {
-  for (unsigned seed = 1; seed <= 60; ++seed) {
-    const RandomWorld rw = random_world(seed);
-    test::QueryWorld w(rw.edges, rw.kws, true);
-    const Queries qs = random_queries(rw, seed);
-    for (const char* name : {"bulk", "basic", "local"}) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << name);
-      Method method;
-      ASSERT_TRUE(parse_method(name, method));
-      // One state per run, as attr_query answers with one method per run.
-      QueryState state(w.gs, w.ks, w.at);
-      testing::internal::CaptureStderr();
-      Status st = Keyword_Answer(state, qs.Q, qs.W, method, w.dir.file("fs"), w.dir.file("fc"));
-      const std::string fast_err = testing::internal::GetCapturedStderr();
-      ASSERT_TRUE(st.ok()) << st.error;
-      testing::internal::CaptureStderr();
-      st = plain::plain_answers(w.gs, w.ks, w.at, qs.Q, qs.W, name, w.dir.file("ps"), w.dir.file("pc"));
-      const std::string plain_err = testing::internal::GetCapturedStderr();
-      ASSERT_TRUE(st.ok()) << st.error;
-      EXPECT_EQ(test::read_text(w.dir.file("fc")), test::read_text(w.dir.file("pc")));
-      EXPECT_EQ(timeless(test::read_text(w.dir.file("fs"))), timeless(test::read_text(w.dir.file("ps"))));
-      EXPECT_EQ(fast_err, plain_err);
+// A few hubs tied to most of a larger world: the upkeep's walks then meet
+// ends far longer than themselves, and deletions at a hub walk long runs.
+RandomWorld hub_world(unsigned seed) {
+  std::mt19937 rng(seed * 104729u + 3);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  RandomWorld w = random_world(seed);
+  const int extra = pick(120, 220);
+  std::set<std::pair<int, int>> seen;
+  for (const auto& [a, b] : w.edges) seen.insert({a, b});
+  auto add = [&](int a, int b) {
+    if (a == b) return;
+    if (a > b) std::swap(a, b);
+    if (seen.insert({a, b}).second) w.edges.emplace_back(a, b);
+  };
+  const int n = w.n + extra;
+  // Small groups among the new vertices, so that their edges have triangles.
+  for (int base = w.n; base + 4 <= n; base += pick(3, 6))
+    for (int a = base; a < base + 4; ++a)
+      for (int b = a + 1; b < base + 4; ++b)
+        if (pick(0, 3) > 0) add(a, b);
+  const int hubs = pick(2, 4);
+  for (int h = 0; h < hubs; ++h) {
+    const int hub = pick(0, w.n - 1);
+    for (int v = 0; v < n; ++v)
+      if (pick(0, 9) < 7) add(hub, v);
+  }
+  for (int v = w.n; v < n; ++v) {
+    const int c = pick(0, 2);
+    for (int j = 0; j < c; ++j) w.kws[v].push_back(pick(0, 6));
+    if (c > 0) {
+      Ids& k = w.kws[v];
+      std::sort(k.begin(), k.end());
+      k.erase(std::unique(k.begin(), k.end()), k.end());
     }
   }
+  w.n = n;
+  return w;
+}
+
+void expect_plain_answers(const RandomWorld& rw, unsigned seed) {
+  test::QueryWorld w(rw.edges, rw.kws, true);
+  const Queries qs = random_queries(rw, seed);
+  for (const char* name : {"bulk", "basic", "local"}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " method " << name);
+    Method method;
+    ASSERT_TRUE(parse_method(name, method));
+    // One state per run, as attr_query answers with one method per run.
+    QueryState state(w.gs, w.ks, w.at);
+    testing::internal::CaptureStderr();
+    Status st = Keyword_Answer(state, qs.Q, qs.W, method, w.dir.file("fs"), w.dir.file("fc"));
+    const std::string fast_err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(st.ok()) << st.error;
+    testing::internal::CaptureStderr();
+    st = plain::plain_answers(w.gs, w.ks, w.at, qs.Q, qs.W, name, w.dir.file("ps"), w.dir.file("pc"));
+    const std::string plain_err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(st.ok()) << st.error;
+    EXPECT_EQ(test::read_text(w.dir.file("fc")), test::read_text(w.dir.file("pc")));
+    EXPECT_EQ(timeless(test::read_text(w.dir.file("fs"))), timeless(test::read_text(w.dir.file("ps"))));
+    EXPECT_EQ(fast_err, plain_err);
+  }
+}
+
+TEST(FastAnswering, SameAnswersAsThePlainRoutines) {
+  for (unsigned seed = 1; seed <= 60; ++seed) expect_plain_answers(random_world(seed), seed);
+}
+
+TEST(FastAnswering, SameAnswersAsThePlainRoutinesAroundHubs) {
+  for (unsigned seed = 1; seed <= 6; ++seed) expect_plain_answers(hub_world(seed), seed);
 }
 
 // The methods' settings away from their defaults: the same answers as the
