@@ -73,11 +73,14 @@ void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
   qs.stats.hn = static_cast<int32_t>(com.hvset.size());
   qs.stats.hm = static_cast<int32_t>(com.hset.size());
 
-  Triangle_Counting(qs);
   // From here on the community only shrinks: the walks keep to the live
   // entries of h.
   com.h.keep_live([&](int32_t e) { return com.hset.contains(e); });
   com.MAXDIST = qs.D + 1;
+  const std::vector<int32_t> members = com.hvset.ascending();
+  for (int32_t v : members) com.tdeg[v] = static_cast<int32_t>(com.h.size_of(v));
+  if (Start_DKtruss(qs, Q, W)) return;
+  count_supports(qs, members);
   Maintain_DKtruss(qs, Q, {}, W);
 }
 

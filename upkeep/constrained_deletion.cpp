@@ -14,21 +14,11 @@ bool maintain(QueryState& qs, std::vector<int32_t>& list) {
   return qs.community.kmax == 2 ? K2_Truss_Maintain(qs, list) : Efficient_Truss_Maintain(qs, list);
 }
 
-}  // namespace
-
-bool Maintain_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t> list,
-                      const std::vector<int32_t>& W) {
+// The passes of Maintain_DKtruss after its first deletion, which left `ok`:
+// the far vertices go until there are none, and the community is scored.
+bool settle(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t>& list, const std::vector<int32_t>& W,
+            bool ok, bool kept, int64_t from) {
   Community& com = qs.community;
-  bool ok = true;
-  // The distances are kept in a table updated from the removal log when it
-  // can serve the query; otherwise every pass searches from each query
-  // vertex. Both give the same far vertices.
-  const bool kept = ready_distances(qs, Q, com.MAXDIST);
-  int64_t from = qs.removal.rm_m;
-  if (!list.empty()) {
-    ok = maintain(qs, list) && ok;
-    if (ok) keywords_leave(qs, list);
-  }
   // A deletion can lengthen other distances, so the bound is tested again
   // after every deletion until a pass finds nobody too far.
   while (ok) {
@@ -64,6 +54,42 @@ bool Maintain_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector
     }
   }
   return ok;
+}
+
+}  // namespace
+
+bool Maintain_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32_t> list,
+                      const std::vector<int32_t>& W) {
+  bool ok = true;
+  // The distances are kept in a table updated from the removal log when it
+  // can serve the query; otherwise every pass searches from each query
+  // vertex. Both give the same far vertices.
+  const bool kept = ready_distances(qs, Q, qs.community.MAXDIST);
+  const int64_t from = qs.removal.rm_m;
+  if (!list.empty()) {
+    ok = maintain(qs, list) && ok;
+    if (ok) keywords_leave(qs, list);
+  }
+  return settle(qs, Q, list, W, ok, kept, from);
+}
+
+bool Start_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
+  Community& com = qs.community;
+  if (com.kmax <= 2 || !ready_distances(qs, Q, com.MAXDIST)) return false;
+  std::vector<int32_t> list;
+  if (!take_far_vertices(qs, list)) {
+    // The table gave its far vertices away: built again by the caller's pass.
+    forget_distances(qs);
+    return false;
+  }
+  // Nobody far: the table still describes the community, and the caller's
+  // pass finds nobody far either.
+  if (list.empty()) return false;
+  const int64_t from = qs.removal.rm_m;
+  const bool ok = Truss_Maintain_Before_Counting(qs, list);
+  if (ok) keywords_leave(qs, list);
+  settle(qs, Q, list, W, ok, true, from);
+  return true;
 }
 
 }  // namespace tk

@@ -1,6 +1,7 @@
 #include "upkeep/truss_maintenance.hpp"
 
 #include "community/community_walk.hpp"
+#include "upkeep/support_count.hpp"
 
 namespace tk {
 
@@ -50,7 +51,12 @@ bool drop_listed(QueryState& qs, const std::vector<int32_t>& list) {
 
 }  // namespace
 
-bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
+namespace {
+
+// Efficient_Truss_Maintain, or with `counted` false its first deletion
+// from a community whose supports are not counted yet (see
+// Truss_Maintain_Before_Counting).
+bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
   Community& com = qs.community;
   const int32_t k = com.kmax;
   std::vector<int32_t>& sup = com.sup;
@@ -63,6 +69,14 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
   // takes its triangles with it, while its other end still has a truss
   // degree, at once when that end goes too.
   auto release = [&](const endpoint& x) {
+    if (!counted) {
+      // The edge would wait in the queue, its walk taking from its
+      // partners only the triangles through the deleted end: the count
+      // over what is left takes none of them.
+      if (tdeg[x.u] > 0) sup[x.eid] = k - 3;
+      erase_and_log(qs, x.eid);
+      return;
+    }
     if (tdeg[x.u] > 0) {
       if (sup[x.eid] >= k - 2) {
         qs.work.S[tail++] = x.eid;
@@ -89,6 +103,27 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
     }
     --sup[e1];
   };
+  if (!counted) {
+    // The supports over what is left; an edge short of k - 2 there loses
+    // them on the way down from its count over the whole community, once.
+    std::vector<int32_t> members;
+    for (int32_t v : com.hvset.ascending())
+      if (tdeg[v] > 0) members.push_back(v);
+    count_supports(qs, members);
+    counted = true;
+    std::vector<int32_t> short_edges;
+    com.hset.each([&](int32_t e) {
+      if (sup[e] < k - 2) short_edges.push_back(e);
+    });
+    for (int32_t e : short_edges) {
+      sup[e] = k - 2;
+      dying.clear();
+      lower(e, qs.gs.eg[e].first, qs.gs.eg[e].second);
+      sup[e] = k - 3;
+      for (int32_t y : dying)
+        for (const endpoint& z : com.h.at(y)) release(z);
+    }
+  }
   // The edges of one deleted vertex are queued together: their walks share
   // that end, whose marks are then laid once.
   PartnerMarks marks(qs);
@@ -107,6 +142,14 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
   }
 
   return drop_listed(qs, list);
+}
+
+}  // namespace
+
+bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) { return truss_maintain(qs, list, true); }
+
+bool Truss_Maintain_Before_Counting(QueryState& qs, std::vector<int32_t>& list) {
+  return truss_maintain(qs, list, false);
 }
 
 bool K2_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {

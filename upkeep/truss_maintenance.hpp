@@ -11,6 +11,15 @@ namespace tk {
 // grows by every vertex the cascade deletes. False when a query vertex would
 // have to go.
 bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list);
+// Efficient_Truss_Maintain on a community whose supports are not counted
+// yet, every edge of it in the kmax-truss: the listed vertices leave, the
+// supports are counted over what is left, and the cascade runs from there.
+// The community, supports (of the edges left, and below kmax - 2 for those
+// gone with an end left) and truss degrees are those Efficient_Truss_Maintain
+// leaves after counting first; only the removal log may hold its edges in
+// another order.
+bool Truss_Maintain_Before_Counting(QueryState& qs, std::vector<int32_t>& list);
+
 // The same for kmax = 2.
 bool K2_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list);
 
