@@ -33,7 +33,7 @@ void search_from(QueryState& qs, size_t i) {
     const int32_t v = qs.work.S[head++];
     const uint8_t next = static_cast<uint8_t>(dist[v] + 1);
     if (next == far) continue;
-    for (const endpoint& x : com.h.at(v)) {
+    for (const endpoint& x : com.h.walk(v)) {
       if (dist[x.u] != far || x.u == src || !com.hset.contains(x.eid)) continue;
       dist[x.u] = next;
       qs.work.S[tail++] = x.u;
@@ -69,7 +69,7 @@ void build(QueryState& qs, const std::vector<int32_t>& Q, int32_t bound) {
 // Whether v still has a community neighbour one level closer to the source.
 bool supported(const QueryState& qs, const std::vector<uint8_t>& dist, int32_t v) {
   const uint8_t want = static_cast<uint8_t>(dist[v] - 1);
-  for (const endpoint& x : qs.community.h.at(v))
+  for (const endpoint& x : qs.community.h.walk(v))
     if (dist[x.u] == want && qs.community.hset.contains(x.eid)) return true;
   return false;
 }
@@ -100,7 +100,7 @@ void update(QueryState& qs, size_t i, int64_t from) {
         continue;
       }
       t.level[l + 1].push_back(v);
-      for (const endpoint& x : qs.community.h.at(v))
+      for (const endpoint& x : qs.community.h.walk(v))
         if (dist[x.u] == l + 1 && qs.community.hset.contains(x.eid)) t.level[l + 1].push_back(x.u);
     }
     here.clear();
@@ -124,8 +124,12 @@ bool ready_distances(QueryState& qs, const std::vector<int32_t>& Q, int32_t boun
 void distances_after_removal(QueryState& qs, int64_t from) {
   BoundedDistances& t = qs.distances;
   // A log that does not account for every edge gone (it is full) cannot
-  // drive the update: the table is built again.
-  if (static_cast<int64_t>(t.edges - qs.community.hset.size()) != qs.removal.rm_m - from) {
+  // drive the update: the table is built again. So it is when more edges
+  // left than are left, as a start community losing its far part does: the
+  // searches then cost less than the update.
+  const int64_t gone = qs.removal.rm_m - from;
+  if (static_cast<int64_t>(t.edges - qs.community.hset.size()) != gone ||
+      gone > static_cast<int64_t>(qs.community.hset.size())) {
     const std::vector<int32_t> Q = t.sources;
     build(qs, Q, t.bound);
     return;
