@@ -85,11 +85,13 @@ Status Convert_attr_index(const std::string& path, const std::string& image_path
   if (!st.ok()) return st;
   GraphStore pairs_graph;
   int64_t maxid = 0;
-  listed_pairs(text.view(), path, pairs_graph.eg, maxid);
-  std::sort(pairs_graph.eg.begin(), pairs_graph.eg.end(), pair_less);
-  pairs_graph.eg.erase(std::unique(pairs_graph.eg.begin(), pairs_graph.eg.end(),
-                                   [](const edge_pair& p, const edge_pair& q) { return !pair_less(p, q) && !pair_less(q, p); }),
-                       pairs_graph.eg.end());
+  std::vector<edge_pair> pairs;
+  listed_pairs(text.view(), path, pairs, maxid);
+  std::sort(pairs.begin(), pairs.end(), pair_less);
+  pairs.erase(std::unique(pairs.begin(), pairs.end(),
+                          [](const edge_pair& p, const edge_pair& q) { return !pair_less(p, q) && !pair_less(q, p); }),
+              pairs.end());
+  pairs_graph.eg = std::move(pairs);
   pairs_graph.n = static_cast<int32_t>(maxid + 1);
   pairs_graph.m = 2 * static_cast<int64_t>(pairs_graph.eg.size());
   build_eset(pairs_graph);

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "graph/table.hpp"
+
 namespace tk {
 
 // Adjacency entry: neighbour and edge id (in `inde`: neighbour and trussness).
@@ -23,7 +25,7 @@ struct edge_pair {
 // slot read back from `eg`, so a slot costs one int and a lookup one or two
 // cache lines, whatever the degrees.
 struct EdgeTable {
-  std::vector<int32_t> slot;  // -1 = empty
+  Table<int32_t> slot;  // -1 = empty
   uint64_t mask = 0;
 
   void reserve(int64_t edges) {
@@ -40,7 +42,7 @@ struct EdgeTable {
     return k;
   }
   // The slot holding the pair (a, b), a < b, or the empty slot where it goes.
-  uint64_t find(const std::vector<edge_pair>& eg, int32_t a, int32_t b) const {
+  uint64_t find(const Table<edge_pair>& eg, int32_t a, int32_t b) const {
     uint64_t i = hash(a, b) & mask;
     while (slot[i] >= 0 && !(eg[slot[i]].first == a && eg[slot[i]].second == b)) i = (i + 1) & mask;
     return i;
@@ -58,15 +60,16 @@ struct GraphStore {
   int32_t maxsup = 0;
   int32_t maxtruss = 0;
 
-  std::vector<uint32_t> off;   // n+1 offsets into g
-  std::vector<endpoint> g;
+  // The tables that an image holds may lie in its mapping (see Table).
+  Table<uint32_t> off;   // n+1 offsets into g
+  Table<endpoint> g;
   bool g_sorted = false;       // g lists sorted by neighbour id (struct_index)
 
   EdgeTable eset;
 
-  std::vector<edge_pair> eg;   // m/2 entries
+  Table<edge_pair> eg;         // m/2 entries
   std::vector<int32_t> sup;    // m/2 entries
-  std::vector<int32_t> truss;  // m/2 entries
+  Table<int32_t> truss;        // m/2 entries
 
   // Result of truss decomposition (struct_index): per vertex, its edges as
   // (neighbour, trussness) in peel order, with the offsets of `off`.

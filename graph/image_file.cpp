@@ -1,7 +1,9 @@
 #include "graph/image_file.hpp"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 
 namespace tk {
@@ -55,6 +57,28 @@ std::string header_bytes(const ImageLayout& lay, uint64_t file_size) {
 
 uint32_t image_crc(const void* data, size_t n, uint32_t crc) {
   return static_cast<uint32_t>(libdeflate_crc32(crc, data, n));
+}
+
+uint32_t image_crc_parallel(const void* data, size_t n, int threads) {
+  // Pieces of at least 32 MB: below that, starting the other threads costs
+  // more than they save.
+  constexpr size_t kPiece = size_t{32} << 20;
+  const size_t pieces = std::min<size_t>(threads < 1 ? 1 : static_cast<size_t>(threads), n / kPiece);
+  if (pieces <= 1) return image_crc(data, n);
+  const char* p = static_cast<const char*>(data);
+  std::vector<uint32_t> crc(pieces);
+  const size_t step = n / pieces;
+#pragma omp parallel for num_threads(static_cast<int>(pieces)) schedule(static, 1)
+  for (size_t i = 0; i < pieces; ++i) {
+    const size_t from = i * step, to = i + 1 == pieces ? n : from + step;
+    crc[i] = image_crc(p + from, to - from);
+  }
+  uLong all = crc[0];
+  for (size_t i = 1; i < pieces; ++i) {
+    const size_t len = i + 1 == pieces ? n - i * step : step;
+    all = crc32_combine(all, crc[i], static_cast<z_off_t>(len));
+  }
+  return static_cast<uint32_t>(all);
 }
 
 Status peek_image_kind(InputFile& in, ImageKind& kind) {
@@ -119,9 +143,10 @@ Status ImageReader::fail(const std::string& what) const {
 
 Status ImageReader::open(InputFile& in) {
   name_ = in.name();
-  Status st = in.take_all(bytes_);
+  Status st = in.take_all(*bytes_);
+  if (st.ok()) bytes_->populate();
   if (!st.ok()) return st;
-  const std::string_view b = bytes_.view();
+  const std::string_view b = bytes_->view();
   if (b.size() < kFixed) return fail("truncated (" + std::to_string(b.size()) + " bytes, in its header)");
   if (b.substr(0, kImageMagicSize) != lay_.magic) return fail("not an image of this kind");
   const uint32_t version = get_u32(b.data() + 8);
@@ -166,7 +191,7 @@ Status ImageReader::open(InputFile& in) {
     return fail("corrupt: the padding after the last section is not zero");
   for (size_t i = 0; i < nsec; ++i) {
     const std::span<const char> d = section(i);
-    if (image_crc(d.data(), d.size()) != lay_.sections[i].crc)
+    if (image_crc_parallel(d.data(), d.size(), threads_) != lay_.sections[i].crc)
       return fail(std::string("corrupt section ") + lay_.sections[i].name + " (checksum mismatch)");
   }
   return {};

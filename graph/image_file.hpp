@@ -18,11 +18,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "graph/table.hpp"
 #include "graph/textio.hpp"
 
 namespace tk {
@@ -78,40 +80,59 @@ Status write_image(OutFile& out, ImageLayout layout, const std::vector<std::span
 // An image read and checked as a container: the whole file mapped (or, when
 // compressed, read), its header, version, section sizes and checksums
 // verified. open() fails, naming the file and what is wrong, on anything
-// short of that; the loader then checks what the tables mean.
+// short of that; the loader then checks what the tables mean. The checksums
+// of large sections are computed on `threads` threads, in pieces combined
+// into the one value of the whole section.
 class ImageReader {
  public:
-  explicit ImageReader(ImageLayout& expect) : lay_(expect) {}
+  explicit ImageReader(ImageLayout& expect, int threads = 1) : lay_(expect), threads_(threads) {}
   Status open(InputFile& in);
   const std::vector<int64_t>& values() const { return lay_.values; }
   uint64_t count(size_t i) const { return lay_.sections[i].count; }
   std::span<const char> section(size_t i) const {
-    return {bytes_.view().data() + lay_.sections[i].offset, lay_.sections[i].count * lay_.sections[i].record_size};
+    return {bytes_->view().data() + lay_.sections[i].offset, lay_.sections[i].count * lay_.sections[i].record_size};
   }
   // Section i as records of T (the caller knows the record size matches).
   // Sections lie at multiples of 64 in a mapping or a string, so records of
   // up to 8 bytes are aligned where they lie.
   template <class T>
-  void copy_to(size_t i, std::vector<T>& v) const {
+  const T* records(size_t i) const {
     static_assert(sizeof(T) <= 8 && alignof(T) <= 8);
-    const T* p = reinterpret_cast<const T*>(section(i).data());
-    v.assign(p, p + section(i).size() / sizeof(T));
+    return reinterpret_cast<const T*>(section(i).data());
+  }
+  template <class T>
+  void copy_to(size_t i, std::vector<T>& v) const {
+    v.assign(records<T>(i), records<T>(i) + section(i).size() / sizeof(T));
+  }
+  // Points `t` at section i where it lies, the image's bytes kept alive by
+  // the table: no copy. The bytes are private to this process (a private
+  // mapping, or the decompressed image in memory), so a table may change
+  // them without reaching the file.
+  template <class T>
+  void view_to(size_t i, Table<T>& t) const {
+    T* p = const_cast<T*>(records<T>(i));
+    t.view(bytes_, p, section(i).size() / sizeof(T));
   }
   // "NAME: " + the image's description + ": " + what.
   Status fail(const std::string& what) const;
 
  private:
   ImageLayout& lay_;
-  FileBytes bytes_;
+  int threads_;
+  std::shared_ptr<FileBytes> bytes_ = std::make_shared<FileBytes>();
   std::string name_;
 };
+
+// The CRC-32 of a byte range on `threads` threads: the same value as
+// image_crc(data, n).
+uint32_t image_crc_parallel(const void* data, size_t n, int threads);
 
 // The CRC-32 of a byte range (the gzip and PNG checksum).
 uint32_t image_crc(const void* data, size_t n, uint32_t crc = 0);
 
-template <class T>
-std::span<const char> bytes_of(const std::vector<T>& v) {
-  return {reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)};
+template <class C>
+std::span<const char> bytes_of(const C& v) {
+  return {reinterpret_cast<const char*>(v.data()), v.size() * sizeof(*v.data())};
 }
 
 }  // namespace tk

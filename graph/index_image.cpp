@@ -22,26 +22,53 @@ ImageLayout layout() {
 
 // What the tables must satisfy for every later lookup to stay inside them
 // (an empty slot always ends a probe); the checksums have already vouched
-// for the bytes, so nothing is looked up again.
-Status check_tables(const ImageReader& rd, const GraphStore& gs, const IndexFound& found) {
+// for the bytes, so nothing is looked up again. The tables are read once,
+// without a branch per record, on `threads` threads where they are large;
+// a vertex named in a message is the first one wrong.
+Status check_tables(const ImageReader& rd, const GraphStore& gs, const IndexFound& found, int threads) {
   auto bad = [&](const std::string& what) { return rd.fail("inconsistent: " + what); };
   const int64_t E = static_cast<int64_t>(gs.eg.size());
+  const int64_t n = gs.n;
+  // Below this many records a table is checked on one thread: starting the
+  // others costs more than they save.
+  constexpr int64_t kParallel = int64_t{1} << 23;
+  auto team = [&](int64_t records) { return records < kParallel ? 1 : threads; };
   if (gs.off.front() != 0) return bad("the offsets do not start at 0");
-  for (int32_t v = 0; v < gs.n; ++v)
-    if (gs.off[v + 1] < gs.off[v]) return bad("the offsets of vertex " + std::to_string(v) + " decrease");
+  bool wrong = false;
+  const uint32_t* off = gs.off.data();
+#pragma omp parallel for num_threads(team(n)) schedule(static) reduction(|| : wrong)
+  for (int64_t v = 0; v < n; ++v) wrong |= off[v + 1] < off[v];
+  if (wrong)
+    for (int32_t v = 0; v < gs.n; ++v)
+      if (off[v + 1] < off[v]) return bad("the offsets of vertex " + std::to_string(v) + " decrease");
   if (gs.off.back() != gs.g.size()) return bad("the offsets do not end at the adjacency's size");
-  for (const endpoint& x : gs.g)
-    if (x.u < 0 || x.u >= gs.n || x.eid < 0 || x.eid >= E) return bad("an adjacency entry is out of range");
-  for (const edge_pair& p : gs.eg)
-    if (p.first < 0 || p.first >= p.second || p.second >= gs.n) return bad("an edge is out of range");
+  // An id is in 0..limit-1 when, taken as unsigned, it is below limit.
+  const int64_t G = static_cast<int64_t>(gs.g.size());
+  const endpoint* g = gs.g.data();
+  const uint32_t un = static_cast<uint32_t>(gs.n), ue = static_cast<uint32_t>(E);
+#pragma omp parallel for num_threads(team(G)) schedule(static) reduction(|| : wrong)
+  for (int64_t i = 0; i < G; ++i)
+    wrong |= (static_cast<uint32_t>(g[i].u) >= un) | (static_cast<uint32_t>(g[i].eid) >= ue);
+  if (wrong) return bad("an adjacency entry is out of range");
+  const edge_pair* eg = gs.eg.data();
+#pragma omp parallel for num_threads(team(E)) schedule(static) reduction(|| : wrong)
+  for (int64_t e = 0; e < E; ++e)
+    wrong |= (static_cast<uint32_t>(eg[e].first) >= static_cast<uint32_t>(eg[e].second)) |
+             (static_cast<uint32_t>(eg[e].second) >= un);
+  if (wrong) return bad("an edge is out of range");
   const uint64_t cap = gs.eset.slot.size();
   if (cap < 16 || (cap & (cap - 1)) != 0 || gs.eset.mask != cap - 1 || cap <= static_cast<uint64_t>(E))
     return bad("the edge table has a wrong size");
   int64_t filled = 0;
-  for (int32_t s : gs.eset.slot) {
-    if (s < -1 || s >= E) return bad("the edge table holds a wrong edge id");
-    filled += s >= 0;
+  const int64_t C = static_cast<int64_t>(cap);
+  const int32_t* slot = gs.eset.slot.data();
+  // A slot holds -1 or an edge id: one more than it is below E + 1.
+#pragma omp parallel for num_threads(team(C)) schedule(static) reduction(|| : wrong) reduction(+ : filled)
+  for (int64_t i = 0; i < C; ++i) {
+    wrong |= static_cast<uint32_t>(slot[i] + 1) > ue;
+    filled += slot[i] >= 0;
   }
+  if (wrong) return bad("the edge table holds a wrong edge id");
   if (filled != E) return bad("the edge table misses edges");
   if (found.maxid != gs.n - 1 || found.header_edges < E) return bad("the header does not fit the tables");
   return {};
@@ -114,11 +141,11 @@ void index_as_loaded(const GraphStore& gs, GraphStore& out, IndexFound& found) {
   found.edges = static_cast<int64_t>(out.eg.size());
 }
 
-Status Read_index_image(InputFile& in, GraphStore& gs, IndexFound& found) {
+Status Read_index_image(InputFile& in, GraphStore& gs, IndexFound& found, int threads) {
   gs = GraphStore{};
   found = IndexFound{};
   ImageLayout lay = layout();
-  ImageReader rd(lay);
+  ImageReader rd(lay, threads);
   Status st = rd.open(in);
   if (!st.ok()) return st;
   const std::vector<int64_t>& v = rd.values();
@@ -139,18 +166,18 @@ Status Read_index_image(InputFile& in, GraphStore& gs, IndexFound& found) {
   in_gs.dmax = static_cast<int32_t>(v[kDmax]);
   in_gs.maxsup = static_cast<int32_t>(v[kMaxsup]);
   in_gs.maxtruss = static_cast<int32_t>(v[kMaxtruss]);
-  rd.copy_to(kOff, in_gs.off);
-  rd.copy_to(kG, in_gs.g);
-  rd.copy_to(kEg, in_gs.eg);
-  rd.copy_to(kTruss, in_gs.truss);
-  rd.copy_to(kSlot, in_gs.eset.slot);
+  rd.view_to(kOff, in_gs.off);
+  rd.view_to(kG, in_gs.g);
+  rd.view_to(kEg, in_gs.eg);
+  rd.view_to(kTruss, in_gs.truss);
+  rd.view_to(kSlot, in_gs.eset.slot);
   in_gs.eset.mask = static_cast<uint64_t>(v[kMask]);
   IndexFound f;
   f.header = true;
   f.maxid = static_cast<int32_t>(v[kHeaderMaxid]);
   f.header_edges = v[kHeaderEdges];
   f.edges = static_cast<int64_t>(E);
-  st = check_tables(rd, in_gs, f);
+  st = check_tables(rd, in_gs, f, threads);
   if (!st.ok()) return st;
   in_gs.sup.assign(E, 0);
   gs = std::move(in_gs);

@@ -1,6 +1,6 @@
 // The binary image of a structure index: the graph store exactly as
-// Readin_index builds it from the text, so that loading is mapping the file,
-// checking it and copying the tables into place.
+// Readin_index builds it from the text, so that loading is mapping the file
+// and checking it: the store's tables then lie in the mapping.
 #pragma once
 
 #include <string>
@@ -26,7 +26,7 @@ void index_as_loaded(const GraphStore& gs, GraphStore& loaded, IndexFound& found
 // Reads the image from `in` (not yet read from) into `gs` and `found`. An
 // image that is truncated, of another version, corrupt or inconsistent is
 // refused with a message naming the file and what is wrong, and `gs` is
-// left empty.
-Status Read_index_image(InputFile& in, GraphStore& gs, IndexFound& found);
+// left empty. The checks run on `threads` threads.
+Status Read_index_image(InputFile& in, GraphStore& gs, IndexFound& found, int threads = 1);
 
 }  // namespace tk

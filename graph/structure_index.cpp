@@ -286,7 +286,7 @@ Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, 
   ImageKind kind;
   Status st = open_input(path, in, kind);
   if (!st.ok()) return st;
-  if (kind == ImageKind::kIndex) return Read_index_image(in, gs, found);
+  if (kind == ImageKind::kIndex) return Read_index_image(in, gs, found, threads);
   if (kind != ImageKind::kNone) return Status::fail(path + ": " + image_kind_text(kind) + ", not a structure index");
   FileBytes text;
   st = in.take_all(text);

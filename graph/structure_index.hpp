@@ -40,8 +40,9 @@ struct IndexFound {
 // from them.
 // A header's largest id whose per-vertex tables would not fit in `limit` is
 // refused before they are allocated.
-// A text in the writer's own layout is parsed in pieces on `threads` threads;
-// the store, the findings and any message are the same for any number.
+// A text in the writer's own layout is parsed in pieces on `threads` threads,
+// and an image checked on them; the store, the findings and any message are
+// the same for any number.
 Status Readin_index(const std::string& path, GraphStore& gs, IndexFound& found, MemoryLimit limit = {},
                     int threads = 1);
 Status Readin_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,

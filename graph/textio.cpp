@@ -180,9 +180,11 @@ Status InputFile::take_all(FileBytes& out) {
   const int64_t size = consumed_ ? -1 : plain_size();
   // The mapping starts at the file's beginning: only where the descriptor
   // has moved by no more than what was peeked (standard input may start
-  // elsewhere).
+  // elsewhere). The mapping is private and may be written to (an image's
+  // tables that point into it are the store's own), which copies only the
+  // pages written and never reaches the file.
   if (size > 0 && ::lseek(fd_, 0, SEEK_CUR) == static_cast<off_t>(ahead_.size())) {
-    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd_, 0);
+    void* p = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd_, 0);
     if (p != MAP_FAILED) {
       ::madvise(p, static_cast<size_t>(size), MADV_SEQUENTIAL);
       out.map_ = p;
@@ -215,6 +217,13 @@ Status InputFile::take_all(FileBytes& out) {
 }
 
 FileBytes::~FileBytes() { release(); }
+
+void FileBytes::populate() const {
+#ifdef MADV_POPULATE_READ
+  // A kernel without it maps the pages as they are read.
+  if (map_) ::madvise(map_, map_len_, MADV_POPULATE_READ);
+#endif
+}
 
 void FileBytes::release() {
   if (map_) ::munmap(map_, map_len_);

@@ -62,10 +62,11 @@ class InputFile {
   bool consumed_ = false;  // read() has handed out bytes
 };
 
-// The whole data of a file as one read-only byte range, mapped or owned
+// The whole data of a file as one byte range, mapped or owned
 // (InputFile::take_all). A mapped file's pages are the system's page cache,
 // reclaimed as needed, so a loader that parses a plain file holds no private
-// copy of its text beside the tables it builds.
+// copy of its text beside the tables it builds. The mapping is private: a
+// page written to becomes the process's own copy.
 class FileBytes {
  public:
   FileBytes() = default;
@@ -75,6 +76,9 @@ class FileBytes {
   Status open(const std::string& path);  // InputFile::open, then take_all
   std::string_view view() const { return map_ ? std::string_view(static_cast<const char*>(map_), map_len_) : own_; }
   bool mapped() const { return map_ != nullptr; }
+  // Maps every page of a mapped file now, in one call, rather than one
+  // fault at a time as it is first read (nothing for bytes in memory).
+  void populate() const;
   void release();
 
  private:

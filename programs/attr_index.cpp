@@ -48,7 +48,8 @@ static constexpr int32_t kKeywordLimit = tk::kIndexKeywordLimit;
 // from what they found, in the order of the loads.
 static void load_index(const tk::Args& args, const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
   tk::IndexFound found;
-  tk::step(args, "loading the structure index", [&] { return tk::Readin_index(path, gs, found, limit, tk::thread_count(args)); });
+  tk::step(args, "loading the structure index",
+           [&] { return tk::Readin_index(path, gs, found, limit, tk::thread_count(args)); });
   std::puts(found.complete() ? "Completed Index." : "****Index_ERROR.****");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graph/edge_list.hpp"
+#include "graph/image_file.hpp"
 #include "graph/index_image.hpp"
 #include "graph/structure_index.hpp"
 #include "graph/truss_decomposition.hpp"
@@ -91,6 +92,52 @@ TEST(IndexImage, DamagedImagesAreRefused) {
     EXPECT_EQ(out.n, 0) << c.name;
     EXPECT_TRUE(out.g.empty() && out.eg.empty() && !f.header) << c.name;
   }
+}
+
+// A loaded image's tables lie in its mapping; a store may still change them
+// (and grow them) as its own, and neither the file nor a copy of the store
+// sees it.
+TEST(IndexImage, AStoreOwnsTheTablesItMapped) {
+  TempDir dir;
+  GraphStore built;
+  ASSERT_TRUE(Readin_Graph_text(read_text(std::string(TK_SOURCE_DIR) + "/examples/edges.txt"), "edges", built).ok());
+  truss_decompostion(built);
+  ASSERT_TRUE(Index_Output(built, dir.file("idx")).ok());
+  GraphStore text, image;
+  IndexFound found;
+  ASSERT_TRUE(Readin_index(dir.file("idx"), text, found).ok());
+  ASSERT_TRUE(Write_index_image(text, found, dir.file("img")).ok());
+  const std::string file = read_text(dir.file("img"));
+  ASSERT_TRUE(Readin_index(dir.file("img"), image, found).ok());
+  EXPECT_TRUE(image.g.is_view() && image.off.is_view() && image.eg.is_view() && image.truss.is_view() &&
+              image.eset.slot.is_view());
+  GraphStore copy = image;
+  EXPECT_FALSE(copy.truss.is_view());
+  image.truss[0] = 99;
+  EXPECT_EQ(copy.truss[0], text.truss[0]);
+  image.eg.push_back(edge_pair{0, 1});
+  EXPECT_FALSE(image.eg.is_view());
+  EXPECT_EQ(image.eg.size(), text.eg.size() + 1);
+  EXPECT_TRUE(std::equal(text.eg.begin(), text.eg.end(), image.eg.begin(), [](edge_pair a, edge_pair b) {
+    return a.first == b.first && a.second == b.second;
+  }));
+  EXPECT_TRUE(read_text(dir.file("img")) == file);
+  GraphStore again;
+  ASSERT_TRUE(Readin_index(dir.file("img"), again, found).ok());
+  EXPECT_TRUE(store_bytes(again) == store_bytes(text));
+  GraphStore moved = std::move(again);
+  EXPECT_TRUE(moved.g.is_view() && again.g.empty());
+  EXPECT_TRUE(store_bytes(moved) == store_bytes(text));
+}
+
+// The checksum of a range taken in pieces on many threads is the checksum
+// of the whole.
+TEST(IndexImage, ChecksumOnManyThreadsIsTheWholeRangesChecksum) {
+  std::string bytes((size_t{65} << 20) + 12345, '\0');
+  uint64_t x = 1;
+  for (char& c : bytes) c = static_cast<char>((x = x * 6364136223846793005ULL + 1442695040888963407ULL) >> 56);
+  const uint32_t whole = image_crc(bytes.data(), bytes.size());
+  for (int threads : {1, 2, 3, 8}) EXPECT_EQ(image_crc_parallel(bytes.data(), bytes.size(), threads), whole) << threads;
 }
 
 }  // namespace

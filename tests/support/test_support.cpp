@@ -21,9 +21,9 @@
 namespace tk::test {
 
 namespace {
-template <class T>
-std::string raw(const std::vector<T>& v) {
-  return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T));
+template <class C>
+std::string raw(const C& v) {
+  return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(*v.data()));
 }
 }  // namespace
 
