@@ -1,5 +1,6 @@
 #include "attributes/keyword_store.hpp"
 
+#include <algorithm>
 #include <climits>
 
 #include "graph/image_file.hpp"
@@ -32,6 +33,54 @@ bool records_fast(std::string_view text, const GraphStore& gs, int32_t limit, st
   return sc.done() && rec.size() <= UINT32_MAX;
 }
 
+// The writer's layout as the generators and the converters write it, each
+// vertex's record once and the vertices ascending: every record's keywords
+// go into kw where they belong, counted per keyword, and kwnode is then
+// dealt out from kw in file order; false where the text is otherwise, and
+// the general way then reads it. The lists of kw are sorted last.
+bool keywords_in_order(std::string_view text, const GraphStore& gs, int32_t limit, KeywordStore& ks) {
+  LayoutScan sc(text, 0);
+  int32_t R;
+  if (!sc.uint_then('\n', R)) return false;
+  const size_t nv = static_cast<size_t>(gs.n) + 1;
+  ks.kw_off.assign(nv + 1, 0);
+  ks.kw.clear();
+  ks.kw.reserve(text.size() / 2);  // an id and its separator take two bytes at least
+  std::vector<uint32_t> count;     // per keyword id, grown as ids appear
+  int32_t kwn = 0;
+  int64_t last = -1;
+  for (int32_t r = 0; r < R; ++r) {
+    int32_t v, c, x;
+    char sep;
+    if (!sc.uint_then(' ', v) || v <= last || v >= gs.n || !sc.uint_sep(c, sep)) return false;
+    if (c == 0 ? sep != '\n' : sep != ' ') return false;
+    for (int64_t w = last + 1; w <= v; ++w) ks.kw_off[w] = static_cast<uint32_t>(ks.kw.size());
+    last = v;
+    for (int32_t j = 0; j < c; ++j) {
+      if (!sc.uint_then(j + 1 == c ? '\n' : ' ', x) || x > limit) return false;
+      ks.kw.push_back(x);
+      if (static_cast<size_t>(x) >= count.size()) count.resize(std::max<size_t>(static_cast<size_t>(x) + 1, 2 * count.size()));
+      ++count[x];
+      if (x > kwn) kwn = x;
+    }
+    if (ks.kw.size() > UINT32_MAX) return false;
+  }
+  if (!sc.done()) return false;
+  for (size_t w = static_cast<size_t>(last + 1); w <= nv; ++w) ks.kw_off[w] = static_cast<uint32_t>(ks.kw.size());
+  ks.kwn = kwn;
+  const size_t lists = static_cast<size_t>(kwn) + 1;
+  count.resize(lists);
+  ks.kwnode_off.assign(lists + 1, 0);
+  for (size_t x = 0; x < lists; ++x) ks.kwnode_off[x + 1] = ks.kwnode_off[x] + count[x];
+  ks.kwnode.resize(ks.kw.size());
+  std::vector<uint32_t>& pos = count;
+  std::copy(ks.kwnode_off.begin(), ks.kwnode_off.end() - 1, pos.begin());
+  for (size_t v = 0; v + 1 < nv; ++v)
+    for (uint32_t i = ks.kw_off[v]; i < ks.kw_off[v + 1]; ++i) ks.kwnode[pos[ks.kw[i]]++] = static_cast<int32_t>(v);
+  for (size_t v = 0; v + 1 < nv; ++v) std::sort(ks.kw.begin() + ks.kw_off[v], ks.kw.begin() + ks.kw_off[v + 1]);
+  return true;
+}
+
 }  // namespace
 
 Status Readin_keyword(const std::string& path, const GraphStore& gs, int32_t limit, KeywordStore& ks,
@@ -58,6 +107,9 @@ Status Readin_keyword_text(std::string_view text, const std::string& name, const
                            KeywordStore& ks, KeywordsFound& found) {
   found = KeywordsFound{};
   found.read = true;
+  ks = KeywordStore{};
+
+  if (keywords_in_order(text, gs, limit, ks)) return {};
   ks = KeywordStore{};
 
   // The records as (vertex, keyword) in file order; both tables are then
@@ -110,7 +162,7 @@ Status Readin_keyword_text(std::string_view text, const std::string& name, const
   }
 
   // kwnode: stable by keyword, so each list keeps file order.
-  const size_t lists = static_cast<size_t>(limit) + 1;
+  const size_t lists = static_cast<size_t>(ks.kwn) + 1;
   ks.kwnode_off.assign(lists + 1, 0);
   for (const endpoint& p : rec) ++ks.kwnode_off[p.eid + 1];
   for (size_t x = 0; x < lists; ++x) ks.kwnode_off[x + 1] += ks.kwnode_off[x];

@@ -21,7 +21,7 @@ struct KeywordStore {
   int32_t kwn = 0;                 // largest keyword id read (0 when none)
   std::vector<uint32_t> kw_off;    // n+2 offsets: kw has n+1 lists
   std::vector<int32_t> kw;         // per vertex, its keyword ids ascending (repeats kept)
-  std::vector<uint32_t> kwnode_off;  // limit+2 offsets
+  std::vector<uint32_t> kwnode_off;  // kwn+2 offsets (kwnode_of is empty beyond)
   std::vector<int32_t> kwnode;     // per keyword, its vertices in file order (repeats kept)
 };
 
@@ -40,7 +40,7 @@ struct KeywordsFound {
 };
 
 // Reads the keyword file (R, then R records "v c k1 .. kc") for a graph of
-// gs.n vertices, with keyword ids 0..limit (kwnode gets limit+1 lists).
+// gs.n vertices, with keyword ids 0..limit (kwnode gets kwn+1 lists).
 // Prints nothing. A keyword id outside the range sets `out_of_bound` and
 // fails; the caller then ends with status 1. The file is line-based: R alone
 // on its line, each record on one line, and exactly R records (a file that

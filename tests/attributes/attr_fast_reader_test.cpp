@@ -109,6 +109,9 @@ TEST(KeywordFastReader, AsThePlainReader) {
   } cases[] = {
       {"as written", written},
       {"a vertex twice, repeated keywords", "3\n1 2 5 5\n1 1 0\n2 0\n"},
+      {"vertices ascending with gaps, keywords unsorted and repeated", "3\n0 4 9 2 9 0\n5 1 7\n39 3 8 1 8\n"},
+      {"vertices descending", "3\n2 1 4\n1 3 5 3 5\n0 0\n"},
+      {"a vertex out of order after ascending ones", "4\n0 1 3\n2 2 4 3\n1 1 5\n3 0\n"},
       {"a keyword at the limit", "1\n0 1 1000\n"},
       {"a keyword beyond the limit", "1\n0 1 1001\n"},
       {"a vertex beyond the graph", "1\n40 1 3\n"},
