@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "graph/table.hpp"
+
 namespace tk {
 
 struct keyword_truss {
@@ -13,9 +15,10 @@ struct keyword_truss {
   int32_t truss;
 };
 
+// An image's tables may lie in its mapping (see Table).
 struct AttrTruss {
-  std::vector<uint32_t> off;          // edges+1 offsets (readers refuse more than 2^32-1 items)
-  std::vector<keyword_truss> items;   // per edge, sorted by keyword, one per keyword
+  Table<uint32_t> off;          // edges+1 offsets (readers refuse more than 2^32-1 items)
+  Table<keyword_truss> items;   // per edge, sorted by keyword, one per keyword
 };
 
 inline std::span<const keyword_truss> attr_of(const AttrTruss& at, int32_t e) {

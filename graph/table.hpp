@@ -101,6 +101,15 @@ class Table {
     std::vector<T> v(first, last);
     *this = std::move(v);
   }
+  // Inserts [first, last) before `at`, which is end() or inside the table.
+  template <class It>
+  T* insert(const T* at, It first, It last) {
+    const size_t i = static_cast<size_t>(at - p_);
+    std::vector<T>& v = owned();
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(i), first, last);
+    sync();
+    return p_ + i;
+  }
   void reserve(size_t n) { owned().reserve(n), sync(); }
   void clear() { (void)drop().clear(), sync(); }
   void shrink_to_fit() { owned().shrink_to_fit(), sync(); }
