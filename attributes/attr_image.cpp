@@ -60,7 +60,7 @@ Status Write_attr_image(const GraphStore& gs, const AttrTruss& at, int64_t large
 }
 
 Status Write_attr_image(const GraphStore& gs, const AttrTruss& at, int64_t largest_keyword, OutFile& out) {
-  std::vector<int32_t> order(at.off.empty() ? 0 : at.off.size() - 1);
+  std::vector<int32_t> order(attr_edges(at));
   std::iota(order.begin(), order.end(), 0);
   std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return pair_less(gs.eg[a], gs.eg[b]); });
   std::vector<edge_pair> pairs;
@@ -103,22 +103,14 @@ Status Convert_attr_index(const std::string& path, const std::string& image_path
   return Write_attr_image(pairs_graph, at, found.largest_keyword, image_path);
 }
 
-Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found) {
-  at = AttrTruss{};
-  found = AttrIndexFound{};
-  ImageLayout lay = layout();
-  ImageReader rd(lay);
-  Status st = rd.open(in);
-  if (!st.ok()) return st;
+namespace {
+
+// The runs' shape: pairs distinct and ascending, runs non-empty, each in
+// ascending keyword order; the first of these that fails, in the order of
+// the records, names what is wrong.
+Status check_runs_plain(const ImageReader& rd, const edge_pair* pair, const uint32_t* run_off,
+                        const keyword_truss* item, uint64_t P) {
   auto bad = [&](const std::string& what) { return rd.fail("inconsistent: " + what); };
-  const int64_t largest = rd.values()[kLargestKeyword];
-  if (largest < 0 || largest > INT32_MAX) return bad("its largest keyword id is out of range");
-  const uint64_t P = rd.count(kPair);
-  if (rd.count(kRunOff) != P + 1) return bad("its section sizes do not fit each other");
-  const edge_pair* pair = reinterpret_cast<const edge_pair*>(rd.section(kPair).data());
-  const uint32_t* run_off = reinterpret_cast<const uint32_t*>(rd.section(kRunOff).data());
-  const keyword_truss* item = reinterpret_cast<const keyword_truss*>(rd.section(kItems).data());
-  if (run_off[0] != 0 || run_off[P] != rd.count(kItems)) return bad("the runs do not cover the items");
   for (uint64_t r = 0; r < P; ++r) {
     if (pair[r].first < 0 || pair[r].first >= pair[r].second || (r > 0 && !pair_less(pair[r - 1], pair[r])))
       return bad("the pairs are not distinct and ascending");
@@ -126,36 +118,119 @@ Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrI
     for (uint32_t i = run_off[r] + 1; i < run_off[r + 1]; ++i)
       if (item[i - 1].keyword >= item[i].keyword) return bad("a run is not in ascending keyword order");
   }
+  return {};
+}
 
-  // Each vertex's listed pairs are matched against its adjacency through a
-  // mark per neighbour, set and cleared within the vertex.
-  const size_t edges = static_cast<size_t>(gs.edges());
-  std::vector<int32_t> run_of(edges, -1);
-  std::vector<int32_t> mark(static_cast<size_t>(gs.n), -1);
-  for (uint64_t r = 0; r < P;) {
-    const int32_t a = pair[r].first;
-    uint64_t end = r;
-    while (end < P && pair[end].first == a) ++end;
-    if (pair[end - 1].second >= gs.n)
-      return rd.fail("vertex id " + std::to_string(pair[end - 1].second) + " is out of range 0.." +
-                     std::to_string(gs.n - 1));
-    for (const endpoint& x : adj(gs, a)) mark[x.u] = x.eid;
-    for (; r < end; ++r) {
-      const int32_t e = mark[pair[r].second];
-      if (e < 0)
-        found.skipped += run_off[r + 1] - run_off[r];
-      else
-        run_of[e] = static_cast<int32_t>(r);
+// A thread for every so many records, up to `threads`: on fewer, starting
+// the others costs more than they save.
+constexpr uint64_t kPerThread = uint64_t{1} << 18;
+int team(uint64_t records, int threads) {
+  return static_cast<int>(std::clamp<uint64_t>(1 + records / kPerThread, 1, threads < 1 ? 1 : threads));
+}
+
+}  // namespace
+
+Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found, int threads) {
+  at = AttrTruss{};
+  found = AttrIndexFound{};
+  ImageLayout lay = layout();
+  ImageReader rd(lay, threads);
+  Status st = rd.open(in);
+  if (!st.ok()) return st;
+  auto bad = [&](const std::string& what) { return rd.fail("inconsistent: " + what); };
+  const int64_t largest = rd.values()[kLargestKeyword];
+  if (largest < 0 || largest > INT32_MAX) return bad("its largest keyword id is out of range");
+  const uint64_t P = rd.count(kPair), I = rd.count(kItems);
+  if (rd.count(kRunOff) != P + 1 || P > static_cast<uint64_t>(INT32_MAX)) return bad("its section sizes do not fit each other");
+  const edge_pair* pair = rd.records<edge_pair>(kPair);
+  const uint32_t* run_off = rd.records<uint32_t>(kRunOff);
+  const keyword_truss* item = rd.records<keyword_truss>(kItems);
+  if (run_off[0] != 0 || run_off[P] != I) return bad("the runs do not cover the items");
+
+  // The shape is checked without a branch per record: every step down in
+  // keyword order must fall on a run's start. Only an image that fails is
+  // walked again in order, for the message.
+  const int64_t sP = static_cast<int64_t>(P), sI = static_cast<int64_t>(I);
+  const int32_t n = gs.n;
+  bool wrong = false;
+  int64_t descents = 0, at_starts = 0;
+  int64_t beyond = sP;  // the first pair with a vertex beyond the graph
+#pragma omp parallel for num_threads(team(P, threads)) schedule(static) reduction(|| : wrong) \
+    reduction(+ : at_starts) reduction(min : beyond)
+  for (int64_t r = 0; r < sP; ++r) {
+    const edge_pair p = pair[r];
+    wrong |= (p.first < 0) | (p.first >= p.second) | (run_off[r + 1] <= run_off[r]);
+    if (r > 0) {
+      const edge_pair q = pair[r - 1];
+      wrong |= (q.first > p.first) | ((q.first == p.first) & (q.second >= p.second));
+      const uint32_t i = run_off[r];
+      at_starts += i > 0 && i < I && item[i - 1].keyword >= item[i].keyword;
     }
-    for (const endpoint& x : adj(gs, a)) mark[x.u] = -1;
+    if (p.second >= n && r < beyond) beyond = r;
   }
-  at.off.assign(edges + 1, 0);
-  for (size_t e = 0; e < edges; ++e)
-    at.off[e + 1] = at.off[e] + (run_of[e] < 0 ? 0 : run_off[run_of[e] + 1] - run_off[run_of[e]]);
-  at.items.resize(at.off[edges]);
-  for (size_t e = 0; e < edges; ++e)
-    if (run_of[e] >= 0) std::copy(item + run_off[run_of[e]], item + run_off[run_of[e] + 1], at.items.begin() + at.off[e]);
+#pragma omp parallel for num_threads(team(I, threads)) schedule(static) reduction(+ : descents)
+  for (int64_t i = 1; i < sI; ++i) descents += item[i - 1].keyword >= item[i].keyword;
+  if (wrong || descents != at_starts) {
+    st = check_runs_plain(rd, pair, run_off, item, P);
+    return st.ok() ? bad("the runs do not cover the items") : st;
+  }
+
+  // The pairs are matched, a vertex's at a time, against its adjacency
+  // through a mark per neighbour, set and cleared within the vertex. The
+  // vertices are dealt out in ranges of pairs, each thread with marks of its
+  // own; every edge has one pair at most, so no two threads write one entry.
+  // A pair beyond the graph refuses the image, and the vertices before its
+  // own are matched all the same, for the count of skipped items.
+  uint64_t stop = P;
+  if (beyond < sP) {
+    stop = static_cast<uint64_t>(beyond);
+    while (stop > 0 && pair[stop - 1].first == pair[beyond].first) --stop;
+  }
+  const size_t edges = static_cast<size_t>(gs.edges());
+  std::shared_ptr<int32_t[]> run_of(new int32_t[edges > 0 ? edges : 1]);
+  int32_t* const run = run_of.get();
+  const int workers = team(std::max<uint64_t>(stop, edges), threads);
+  const int64_t sE = static_cast<int64_t>(edges);
+#pragma omp parallel for num_threads(workers) schedule(static)
+  for (int64_t e = 0; e < sE; ++e) run[e] = -1;
+  // Range t covers the pairs from bounds[t] to bounds[t + 1], cut at vertices.
+  std::vector<uint64_t> bounds(static_cast<size_t>(workers) + 1, stop);
+  bounds[0] = 0;
+  for (int t = 1; t < workers; ++t) {
+    uint64_t b = std::max(bounds[t - 1], stop * static_cast<uint64_t>(t) / static_cast<uint64_t>(workers));
+    while (b > bounds[t - 1] && b < stop && pair[b - 1].first == pair[b].first) ++b;
+    bounds[t] = b;
+  }
+  int64_t skipped = 0;
+#pragma omp parallel for num_threads(workers) schedule(static, 1) reduction(+ : skipped)
+  for (int t = 0; t < workers; ++t) {
+    std::vector<int32_t> mark(static_cast<size_t>(n), -1);
+    for (uint64_t r = bounds[t], to = bounds[t + 1]; r < to;) {
+      const int32_t a = pair[r].first;
+      uint64_t end = r;
+      while (end < to && pair[end].first == a) ++end;
+      for (const endpoint& x : adj(gs, a)) mark[x.u] = x.eid;
+      for (; r < end; ++r) {
+        const int32_t e = mark[pair[r].second];
+        if (e < 0) skipped += run_off[r + 1] - run_off[r];
+        else run[e] = static_cast<int32_t>(r);
+      }
+      for (const endpoint& x : adj(gs, a)) mark[x.u] = -1;
+    }
+  }
+  found.skipped = skipped;
+  if (stop < P) {
+    uint64_t end = static_cast<uint64_t>(beyond);
+    while (end < P && pair[end].first == pair[beyond].first) ++end;
+    return rd.fail("vertex id " + std::to_string(pair[end - 1].second) + " is out of range 0.." +
+                   std::to_string(n - 1));
+  }
   found.largest_keyword = largest;
+  // The runs and their items stay where they lie in the image.
+  if (edges == 0) return {};
+  rd.view_to(kRunOff, at.off);
+  rd.view_to(kItems, at.items);
+  at.run.view(std::move(run_of), run, edges);
   return {};
 }
 

@@ -31,7 +31,9 @@ Status Convert_attr_index(const std::string& path, const std::string& image_path
 // Read_AttrIndex does the text: a pair that is not an edge is skipped and its
 // items counted; a vertex id beyond the graph is refused. An image that is
 // truncated, of another version, corrupt or inconsistent is refused with a
-// message naming the file and what is wrong, and `at` is left empty.
-Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found);
+// message naming the file and what is wrong, and `at` is left empty. The
+// runs and items are used where they lie in the image (see AttrTruss); the
+// checks and the matching run on `threads` threads where the image is large.
+Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found, int threads = 1);
 
 }  // namespace tk

@@ -282,7 +282,7 @@ Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& 
   ImageKind kind;
   Status st = open_input(path, in, kind);
   if (!st.ok()) return st;
-  if (kind == ImageKind::kAttr) return Read_attr_image(in, gs, at, found);
+  if (kind == ImageKind::kAttr) return Read_attr_image(in, gs, at, found, threads);
   if (kind != ImageKind::kNone) return Status::fail(path + ": " + image_kind_text(kind) + ", not an attribute index");
   FileBytes text;
   st = in.take_all(text);

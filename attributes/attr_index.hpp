@@ -43,7 +43,8 @@ struct AttrIndexFound {
 // the largest keyword id, a block line "x c", and each vertex line lists
 // its items and its -1 on that line. Prints nothing. A text in the writer's
 // own layout is read in pieces on `threads` threads; the table, the findings
-// and any message are the same for any number.
+// and any message are the same for any number. An image is checked and
+// matched to the graph on `threads` threads where it is large.
 Status Read_AttrIndex(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found,
                       int threads = 1);
 Status Read_AttrIndex_text(std::string_view text, const std::string& name, const GraphStore& gs, AttrTruss& at,

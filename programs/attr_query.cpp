@@ -111,7 +111,8 @@ static void load_keywords(const tk::Args& args, const std::string& path, const t
 // warning on standard error tells of an attribute index made for another graph.
 static void load_attr_index(const tk::Args& args, const std::string& path, const tk::GraphStore& gs, tk::AttrTruss& at) {
   tk::AttrIndexFound found;
-  tk::step(args, "loading the attribute index", [&] { return tk::Read_AttrIndex(path, gs, at, found); });
+  tk::step(args, "loading the attribute index",
+           [&] { return tk::Read_AttrIndex(path, gs, at, found, tk::thread_count(args)); });
   if (found.skipped == 0) return;
   const bool one = found.skipped == 1;
   std::fprintf(stderr, "%s: warning: %s: %lld %s of the structure index, and %s skipped (made for another graph?)\n",

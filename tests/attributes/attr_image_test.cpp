@@ -3,6 +3,7 @@
 // refused, naming the file and the damage, with nothing half-loaded.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "attributes/attr_image.hpp"
@@ -13,9 +14,15 @@
 namespace tk {
 namespace {
 
+// Every edge's run in edge order, however the table lays the runs out.
 std::string table_bytes(const AttrTruss& at) {
-  return std::string(reinterpret_cast<const char*>(at.off.data()), at.off.size() * 4) + "|" +
-         std::string(reinterpret_cast<const char*>(at.items.data()), at.items.size() * 8);
+  std::string s;
+  for (size_t e = 0; e < attr_edges(at); ++e) {
+    const std::span<const keyword_truss> run = attr_of(at, static_cast<int32_t>(e));
+    s += std::to_string(run.size()) + ":";
+    s.append(reinterpret_cast<const char*>(run.data()), run.size() * sizeof(keyword_truss));
+  }
+  return s;
 }
 
 Status load_file(const std::string& path, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found) {
@@ -60,7 +67,7 @@ TEST(AttrImage, TextAndImageLoadToTheSameTable) {
   GraphStore small = test::indexed_graph("0 1\n0 2\n1 2\n2 3\n");
   Status st = load_file(dir.file("built.img"), small, back, found);
   EXPECT_NE(st.error.find("vertex id 4 is out of range 0..3"), std::string::npos) << st.error;
-  EXPECT_TRUE(back.off.empty());
+  EXPECT_TRUE(back.off.empty() && back.run.empty());
 }
 
 TEST(AttrImage, DamagedImagesAreRefused) {
@@ -85,7 +92,46 @@ TEST(AttrImage, DamagedImagesAreRefused) {
     Status st = load_file(dir.file(c.name), gs, at, found);
     EXPECT_EQ(st.error.rfind(dir.file(c.name) + ": attribute index image: ", 0), 0u) << c.name << ": " << st.error;
     EXPECT_NE(st.error.find(c.message), std::string::npos) << c.name << ": " << st.error;
-    EXPECT_TRUE(at.off.empty() && at.items.empty()) << c.name;
+    EXPECT_TRUE(at.off.empty() && at.items.empty() && at.run.empty()) << c.name;
+  }
+}
+
+// Large enough for the checks and the matching to be dealt out: on any
+// number of threads the image loads to the table of its text, for its own
+// graph, for another one (skipping the same items) and for one too small
+// (refused alike, after the same count).
+TEST(AttrImage, SameTableOnAnyThreadCount) {
+  test::TempDir dir;
+  const GraphStore gs = test::indexed_graph(test::edge_text(test::random_graph(3000, 0.02, 7)));
+  std::string kw = "3000\n";
+  for (int v = 0; v < 3000; ++v)
+    kw += std::to_string(v) + " 3 " + std::to_string(v % 5) + " " + std::to_string(5 + v % 3) + " " +
+          std::to_string(8 + (v / 7) % 4) + "\n";
+  const KeywordStore ks = test::keywords(kw, gs);
+  ASSERT_TRUE(Construct_index(gs, ks, dir.file("attr"), 1).ok());
+  ASSERT_TRUE(Convert_attr_index(dir.file("attr"), dir.file("attr.img")).ok());
+  const GraphStore other = test::indexed_graph(test::edge_text(test::random_graph(3000, 0.02, 8)));
+  const GraphStore small = test::indexed_graph(test::edge_text(test::random_graph(2000, 0.03, 9)));
+  for (const GraphStore* g : {&gs, &other, &small}) {
+    AttrTruss want;
+    AttrIndexFound want_found;
+    const Status text = load_file(dir.file("attr"), *g, want, want_found);
+    AttrTruss one;
+    AttrIndexFound one_found;
+    const Status first = Read_AttrIndex(dir.file("attr.img"), *g, one, one_found, 1);
+    EXPECT_EQ(first.ok(), text.ok()) << first.error << " / " << text.error;
+    if (text.ok()) {
+      EXPECT_TRUE(table_bytes(one) == table_bytes(want));
+      EXPECT_EQ(one_found.skipped, want_found.skipped);
+    }
+    for (int threads : {2, 3, 8}) {
+      AttrTruss at;
+      AttrIndexFound found;
+      const Status st = Read_AttrIndex(dir.file("attr.img"), *g, at, found, threads);
+      EXPECT_EQ(st.error, first.error) << threads;
+      EXPECT_EQ(found.skipped, one_found.skipped) << threads;
+      EXPECT_TRUE(table_bytes(at) == table_bytes(one)) << threads;
+    }
   }
 }
 
