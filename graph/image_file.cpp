@@ -144,7 +144,6 @@ Status ImageReader::fail(const std::string& what) const {
 Status ImageReader::open(InputFile& in) {
   name_ = in.name();
   Status st = in.take_all(*bytes_);
-  if (st.ok()) bytes_->populate();
   if (!st.ok()) return st;
   const std::string_view b = bytes_->view();
   if (b.size() < kFixed) return fail("truncated (" + std::to_string(b.size()) + " bytes, in its header)");

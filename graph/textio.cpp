@@ -189,6 +189,9 @@ Status InputFile::take_all(FileBytes& out) {
       ::madvise(p, static_cast<size_t>(size), MADV_SEQUENTIAL);
       out.map_ = p;
       out.map_len_ = static_cast<size_t>(size);
+      // Every reader goes through all of it: the pages are mapped in one
+      // call rather than one fault at a time.
+      out.populate();
       ahead_.clear();
       ahead_pos_ = 0;
       eof_ = true;

@@ -45,7 +45,8 @@ class InputFile {
   int64_t plain_size() const;
   // All the data not yet read, as one byte range in `out`: a plain regular
   // file that nothing has been read from (peeking aside) is mapped, not
-  // copied; anything else is read into memory. The file is then at its end.
+  // copied, its pages mapped in one call (populate()); anything else is read
+  // into memory. The file is then at its end.
   Status take_all(FileBytes& out);
   void close();
 
@@ -210,6 +211,7 @@ class LayoutScan {
  public:
   LayoutScan(std::string_view text, size_t pos) : p_(text.data() + pos), e_(text.data() + text.size()) {}
   bool done() const { return p_ == e_; }
+  size_t left() const { return static_cast<size_t>(e_ - p_); }  // bytes not yet passed
   bool next_is(char c) const { return p_ != e_ && *p_ == c; }
   // A decimal of one to nine digits followed by `sep`, both passed.
   bool uint_then(char sep, int32_t& v) {

@@ -65,9 +65,64 @@ Got read_one(IntReader& rd, int64_t i, std::vector<int32_t>& vertices, std::vect
   return Got::kQuery;
 }
 
+using Lists = std::vector<std::vector<int32_t>>;
+
+// The layout gen_queries writes: N alone on the first line, then per query
+// "qn kwn" on a line, its vertex ids on the next and its keyword ids on the
+// one after (an empty line for none), single spaces, to the last byte; false
+// at the first byte that is not so, and the plain way then reads the file.
+// The queries go straight onto Q and W, which are cut back to their sizes
+// before on false.
+bool queries_fast(std::string_view text, Lists& Q, Lists& W) {
+  const size_t q0 = Q.size(), w0 = W.size();
+  auto undo = [&] {
+    Q.resize(q0);
+    W.resize(w0);
+    return false;
+  };
+  LayoutScan sc(text, 0);
+  int32_t N;
+  if (!sc.uint_then('\n', N)) return false;
+  const size_t expected = std::min<size_t>(static_cast<size_t>(N), text.size() / 8 + 1);
+  Q.reserve(q0 + expected);
+  W.reserve(w0 + expected);
+  for (int32_t i = 0; i < N; ++i) {
+    int32_t count[2];
+    if (!sc.uint_then(' ', count[0]) || !sc.uint_then('\n', count[1])) return undo();
+    for (int c = 0; c < 2; ++c) {
+      // Each id takes two bytes: a count beyond what is left is not this
+      // layout, and nothing is allocated for it.
+      if (static_cast<size_t>(count[c]) > sc.left() / 2 + 1) return undo();
+      std::vector<int32_t>& ids = (c == 0 ? Q : W).emplace_back(static_cast<size_t>(count[c]));
+      if (count[c] == 0 && !sc.literal("\n")) return undo();
+      for (int32_t j = 0; j < count[c]; ++j)
+        if (!sc.uint_then(j + 1 == count[c] ? '\n' : ' ', ids[static_cast<size_t>(j)])) return undo();
+    }
+  }
+  return sc.done() || undo();
+}
+
+void append(Lists& Q, Lists& W, Lists& q_read, Lists& w_read) {
+  Q.reserve(Q.size() + q_read.size());
+  W.reserve(W.size() + w_read.size());
+  for (size_t i = 0; i < q_read.size(); ++i) {
+    Q.push_back(std::move(q_read[i]));
+    W.push_back(std::move(w_read[i]));
+  }
+}
+
 }  // namespace
 
 Status Readin_query_text(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
+                         std::vector<std::vector<int32_t>>& W) {
+  // Text in the generator's own layout takes the fast way; anything else (or
+  // anything wrong) the plain one, which accepts every layout and tells what
+  // is wrong.
+  if (queries_fast(text, Q, W)) return {};
+  return Readin_query_text_plain(text, name, Q, W);
+}
+
+Status Readin_query_text_plain(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
                          std::vector<std::vector<int32_t>>& W) {
   IntReader rd(text, name);
   rd.set_comments(true);
@@ -104,12 +159,7 @@ Status Readin_query_text(std::string_view text, const std::string& name, std::ve
   }
   if (rd.more())
     return Status::fail(name + ":" + std::to_string(rd.line()) + ": more queries than N = " + std::to_string(N));
-  Q.reserve(Q.size() + q_read.size());
-  W.reserve(W.size() + w_read.size());
-  for (size_t i = 0; i < q_read.size(); ++i) {
-    Q.push_back(std::move(q_read[i]));
-    W.push_back(std::move(w_read[i]));
-  }
+  append(Q, W, q_read, w_read);
   return {};
 }
 

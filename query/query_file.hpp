@@ -18,5 +18,9 @@ Status Readin_query(const std::string& path, std::vector<std::vector<int32_t>>& 
                     std::vector<std::vector<int32_t>>& W);
 Status Readin_query_text(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
                          std::vector<std::vector<int32_t>>& W);
+// Readin_query_text without its fast way for the generator's own layout: the
+// plain reader that the fast one falls back to, kept as its oracle.
+Status Readin_query_text_plain(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
+                               std::vector<std::vector<int32_t>>& W);
 
 }  // namespace tk

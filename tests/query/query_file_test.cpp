@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "query/query_file.hpp"
 #include "test_support.hpp"
@@ -95,6 +98,51 @@ TEST(ReadinQuery, ReadsFilesAndAppends) {
 
   st = Readin_query(dir.file("missing"), Q, W);
   EXPECT_NE(st.error.find(dir.file("missing")), std::string::npos) << st.error;
+}
+
+// The fast way, taken for the generator's own layout, against the plain
+// reader it falls back to: on files in that layout and on a table of edits
+// to them, the same queries or the same message, appended alike.
+TEST(ReadinQuery, FastWayMatchesThePlainReader) {
+  std::mt19937 r(11);
+  std::vector<std::string> texts = {"0\n", "1\n0 0\n\n\n", "2\n1 1\n5\n7\n2 0\n1 2\n\n", "1\n1 1\n5\n7"};
+  for (int file = 0; file < 20; ++file) {
+    const int n = static_cast<int>(r() % 6);
+    std::string text = std::to_string(n) + "\n";
+    for (int i = 0; i < n; ++i) {
+      const int qn = static_cast<int>(r() % 4), kwn = static_cast<int>(r() % 3);
+      text += std::to_string(qn) + " " + std::to_string(kwn) + "\n";
+      for (int c : {qn, kwn}) {
+        for (int j = 0; j < c; ++j) {
+          if (j) text += ' ';
+          text += std::to_string(r() % 1000000);
+        }
+        text += "\n";
+      }
+    }
+    texts.push_back(text);
+    // One edit each: a byte changed, dropped or doubled, or the text cut.
+    const char bytes[] = {' ', '\n', '\t', '-', '#', '0', '9', 'x', '\r'};
+    for (int edit = 0; edit < 12; ++edit) {
+      std::string t = text;
+      const size_t at = r() % t.size();
+      switch (edit % 4) {
+        case 0: t[at] = bytes[r() % sizeof bytes]; break;
+        case 1: t.erase(at, 1); break;
+        case 2: t.insert(at, 1, t[at]); break;
+        default: t.resize(at); break;
+      }
+      texts.push_back(t);
+    }
+  }
+  for (const std::string& text : texts) {
+    Lists fq = {{42}}, fw = {{43}}, pq = fq, pw = fw;
+    const Status fast = Readin_query_text(text, "queries", fq, fw);
+    const Status plain = Readin_query_text_plain(text, "queries", pq, pw);
+    EXPECT_EQ(fast.error, plain.error) << text;
+    EXPECT_EQ(fq, pq) << text;
+    EXPECT_EQ(fw, pw) << text;
+  }
 }
 
 }  // namespace
