@@ -437,17 +437,21 @@ bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, 
   }
   if (owed != 0) return false;
   if (items > UINT32_MAX) return false;
+  // The items land all over the table: each one's count, then its place,
+  // is fetched a few items ahead.
+  constexpr size_t kAhead = 16;
   at.off.assign(edges + 1, 0);
-  for (const AttrPiece& pc : piece)
-    for (const int32_t e : pc.eid)
-      if (e >= 0) ++at.off[e + 1];
+  for (const AttrPiece& pc : piece) {
+    const std::vector<int32_t>& eid = pc.eid;
+    for (size_t i = 0; i < eid.size(); ++i) {
+      if (i + kAhead < eid.size() && eid[i + kAhead] >= 0) __builtin_prefetch(&at.off[eid[i + kAhead] + 1], 1);
+      if (const int32_t e = eid[i]; e >= 0) ++at.off[e + 1];
       else ++found.skipped;
+    }
+  }
   for (size_t e = 0; e < edges; ++e) at.off[e + 1] += at.off[e];
   at.items.resize(at.off[edges]);
   std::vector<uint32_t> pos(at.off.begin(), at.off.end() - 1);
-  // The items land all over the table: each one's place is fetched a few
-  // items ahead.
-  constexpr size_t kAhead = 16;
   for (AttrPiece& pc : piece) {
     const std::vector<int32_t>& eid = pc.eid;
     const std::vector<keyword_truss>& kt = pc.kt;

@@ -75,9 +75,20 @@ bool keywords_in_order(std::string_view text, const GraphStore& gs, int32_t limi
   ks.kwnode.resize(ks.kw.size());
   std::vector<uint32_t>& pos = count;
   std::copy(ks.kwnode_off.begin(), ks.kwnode_off.end() - 1, pos.begin());
+  // The vertices land all over kwnode: each one's place is fetched a few
+  // entries ahead, so that the misses overlap.
+  constexpr size_t kAhead = 16;
+  const size_t K = ks.kw.size();
   for (size_t v = 0; v + 1 < nv; ++v)
-    for (uint32_t i = ks.kw_off[v]; i < ks.kw_off[v + 1]; ++i) ks.kwnode[pos[ks.kw[i]]++] = static_cast<int32_t>(v);
-  for (size_t v = 0; v + 1 < nv; ++v) std::sort(ks.kw.begin() + ks.kw_off[v], ks.kw.begin() + ks.kw_off[v + 1]);
+    for (uint32_t i = ks.kw_off[v]; i < ks.kw_off[v + 1]; ++i) {
+      if (i + kAhead < K) __builtin_prefetch(&ks.kwnode[pos[ks.kw[i + kAhead]]], 1);
+      ks.kwnode[pos[ks.kw[i]]++] = static_cast<int32_t>(v);
+    }
+  // The writers list each vertex's keywords ascending already.
+  for (size_t v = 0; v + 1 < nv; ++v) {
+    auto first = ks.kw.begin() + ks.kw_off[v], last = ks.kw.begin() + ks.kw_off[v + 1];
+    if (!std::is_sorted(first, last)) std::sort(first, last);
+  }
   return true;
 }
 

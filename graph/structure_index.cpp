@@ -242,9 +242,15 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
   for (const edge_pair& p : gs.eg) ++into[p.second + 1];
   for (int64_t w = 0; w < n; ++w) into[w + 1] += into[w];
   std::vector<endpoint> from(edges);  // (smaller end, edge id), ascending by both
+  // The entries of `from` land all over it: each one's place is fetched a
+  // few edges ahead.
+  constexpr int32_t kAhead = 16;
   {
     std::vector<uint32_t> pos(into.begin(), into.end() - 1);
-    for (int32_t e = 0; e < edges; ++e) from[pos[gs.eg[e].second]++] = endpoint{gs.eg[e].first, e};
+    for (int32_t e = 0; e < edges; ++e) {
+      if (e + kAhead < edges) __builtin_prefetch(&from[pos[gs.eg[e + kAhead].second]], 1);
+      from[pos[gs.eg[e].second]++] = endpoint{gs.eg[e].first, e};
+    }
   }
   std::vector<int32_t> mark(n, -1);
   for (int32_t w = 0; w < n; ++w) {
@@ -262,7 +268,6 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
   // The edge table as the plain way leaves it: the edges are distinct and
   // inserted in id order, so each takes the first free slot of its probe.
   gs.eset.reserve(cap);
-  constexpr int32_t kAhead = 16;
   for (int32_t e = 0; e < edges; ++e) {
     if (e + kAhead < edges)
       __builtin_prefetch(&gs.eset.slot[EdgeTable::hash(gs.eg[e + kAhead].first, gs.eg[e + kAhead].second) &
