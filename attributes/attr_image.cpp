@@ -121,12 +121,10 @@ Status check_runs_plain(const ImageReader& rd, const edge_pair* pair, const uint
   return {};
 }
 
-// A thread for every so many records, up to `threads`: on fewer, starting
+// A thread for every so many records (see image_team): on fewer, starting
 // the others costs more than they save.
-constexpr uint64_t kPerThread = uint64_t{1} << 18;
-int team(uint64_t records, int threads) {
-  return static_cast<int>(std::clamp<uint64_t>(1 + records / kPerThread, 1, threads < 1 ? 1 : threads));
-}
+constexpr uint64_t kPerThread = uint64_t{1} << 15;
+int team(uint64_t records, int threads) { return image_team(records, kPerThread, threads); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "graph/index_image.hpp"
 
+#include <algorithm>
 #include <climits>
 
 #include "graph/image_file.hpp"
@@ -29,10 +30,10 @@ Status check_tables(const ImageReader& rd, const GraphStore& gs, const IndexFoun
   auto bad = [&](const std::string& what) { return rd.fail("inconsistent: " + what); };
   const int64_t E = static_cast<int64_t>(gs.eg.size());
   const int64_t n = gs.n;
-  // Below this many records a table is checked on one thread: starting the
-  // others costs more than they save.
-  constexpr int64_t kParallel = int64_t{1} << 23;
-  auto team = [&](int64_t records) { return records < kParallel ? 1 : threads; };
+  // A thread for every so many records (see image_team): on fewer, starting
+  // the others costs more than they save.
+  constexpr int64_t kPerThread = int64_t{1} << 20;
+  auto team = [&](int64_t records) { return image_team(static_cast<uint64_t>(records), kPerThread, threads); };
   if (gs.off.front() != 0) return bad("the offsets do not start at 0");
   bool wrong = false;
   const uint32_t* off = gs.off.data();
