@@ -270,8 +270,9 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
   if (workers > 1) {
     answer_in_parallel(qs, Q, W, method, stats, community, observe, beside, workers);
   } else {
-    // One state over the whole run, the time budget with it.
-    allocate_per_run(qs);
+    // One state over the whole run, the time budget with it (none for a
+    // run without queries, which would only clear it).
+    if (!Q.empty()) allocate_per_run(qs);
     QueryOutput out;
     for (size_t i = 0; i < Q.size(); ++i) {
       const int number = static_cast<int>(i + 1);
