@@ -26,6 +26,15 @@ TEST(KeywordEdges, EachKeywordListsItsEdgesAscending) {
   for (const Case& c : cases) EXPECT_EQ(listed(ke, c.keyword), c.edges) << "keyword " << c.keyword;
   EXPECT_EQ(ke.off.size(), 4u);
   EXPECT_TRUE(listed(keyword_edges(AttrTruss{}), 0).empty());
+  // The same runs laid out as an image loads them: in another order, with
+  // the run of a pair that is no edge, each edge naming its own.
+  AttrTruss image;
+  image.off = {0, 1, 3, 5, 7};
+  image.items = {{2, 5}, {7, 1}, {9, 9}, {0, 3}, {2, 4}, {2, 3}, {kQueryKeywordLimit + 1, 2}};
+  image.run = {2, -1, 3, 0};
+  const KeywordEdges from_image = keyword_edges(image);
+  for (const Case& c : cases) EXPECT_EQ(listed(from_image, c.keyword), c.edges) << "keyword " << c.keyword;
+  EXPECT_EQ(from_image.off.size(), 4u);
 }
 
 }  // namespace
