@@ -3,6 +3,7 @@
 // toolkit goes through this file, so integers are parsed and printed once.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -215,37 +216,31 @@ class LayoutScan {
   bool next_is(char c) const { return p_ != e_ && *p_ == c; }
   // A decimal of one to nine digits followed by `sep`, both passed.
   bool uint_then(char sep, int32_t& v) {
-    const char* p = p_;
-    const char* lim = e_ - p > 9 ? p + 9 : e_;
-    uint32_t x = 0;
-    while (p < lim && static_cast<unsigned>(*p - '0') < 10) x = x * 10 + static_cast<unsigned>(*p++ - '0');
-    if (p == p_ || p == e_ || *p != sep) return false;
+    uint32_t x;
+    const int k = digits(x);
+    if (k == 0 || p_ + k == e_ || p_[k] != sep) return false;
     v = static_cast<int32_t>(x);
-    p_ = p + 1;
+    p_ += k + 1;
     return true;
   }
   // uint_then() with either ' ' or '\t' as the separator.
   bool uint_then_blank(int32_t& v) {
-    const char* p = p_;
-    const char* lim = e_ - p > 9 ? p + 9 : e_;
-    uint32_t x = 0;
-    while (p < lim && static_cast<unsigned>(*p - '0') < 10) x = x * 10 + static_cast<unsigned>(*p++ - '0');
-    if (p == p_ || p == e_ || (*p != ' ' && *p != '\t')) return false;
+    uint32_t x;
+    const int k = digits(x);
+    if (k == 0 || p_ + k == e_ || (p_[k] != ' ' && p_[k] != '\t')) return false;
     v = static_cast<int32_t>(x);
-    p_ = p + 1;
+    p_ += k + 1;
     return true;
   }
   // A decimal of one to nine digits and the byte after it (in `sep`), both
   // passed.
   bool uint_sep(int32_t& v, char& sep) {
-    const char* p = p_;
-    const char* lim = e_ - p > 9 ? p + 9 : e_;
-    uint32_t x = 0;
-    while (p < lim && static_cast<unsigned>(*p - '0') < 10) x = x * 10 + static_cast<unsigned>(*p++ - '0');
-    if (p == p_ || p == e_) return false;
+    uint32_t x;
+    const int k = digits(x);
+    if (k == 0 || p_ + k == e_) return false;
     v = static_cast<int32_t>(x);
-    sep = *p;
-    p_ = p + 1;
+    sep = p_[k];
+    p_ += k + 1;
     return true;
   }
   // Passes the rest of the line and its break (or the rest of the text).
@@ -269,6 +264,37 @@ class LayoutScan {
   }
 
  private:
+  // The digits ahead, at most nine, as a number in `x`: their count, 0 when
+  // none. Where eight bytes are left, a number of up to seven digits is
+  // found and converted eight bytes at a time, without a branch per digit.
+  int digits(uint32_t& x) const {
+    if (e_ - p_ >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p_, 8);
+      const uint64_t t = w ^ 0x3030303030303030ULL;  // a digit byte becomes its value
+      // The top bit of every byte that is not a digit: above 9, or beyond 0x7f.
+      const uint64_t other = (((t & 0x7f7f7f7f7f7f7f7fULL) + 0x7676767676767676ULL) | t) & 0x8080808080808080ULL;
+      if (other != 0) {
+        const int k = std::countr_zero(other) >> 3;
+        if (k == 0) return 0;
+        // The digits moved to the top, zeros before them, combined in pairs,
+        // then fours, then eights.
+        uint64_t d = t << (8 * (8 - k));
+        d = (d * 10 + (d >> 8)) & 0x00ff00ff00ff00ffULL;
+        d = (d * 100 + (d >> 16)) & 0x0000ffff0000ffffULL;
+        d = (d * 10000 + (d >> 32)) & 0xffffffffULL;
+        x = static_cast<uint32_t>(d);
+        return k;
+      }
+    }
+    const char* p = p_;
+    const char* lim = e_ - p > 9 ? p + 9 : e_;
+    uint32_t v = 0;
+    while (p < lim && static_cast<unsigned>(*p - '0') < 10) v = v * 10 + static_cast<unsigned>(*p++ - '0');
+    x = v;
+    return static_cast<int>(p - p_);
+  }
+
   const char* p_;
   const char* e_;
 };
