@@ -249,7 +249,8 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
         endpoint* last = ent.data() + (v + 1 < v1 ? start[v + 1] : e);
         // Lists are often sorted already.
         if (!std::is_sorted(first, last, by_target)) std::sort(first, last, by_target);
-        for (endpoint* it = first + 1; it < last; ++it) repeats |= it->u == (it - 1)->u;
+        // By index: an empty table has no entries to point past.
+        for (ptrdiff_t j = 1; j < last - first; ++j) repeats |= first[j].u == first[j - 1].u;
       }
     }
   }
