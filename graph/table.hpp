@@ -47,6 +47,7 @@ class Table {
     sync();
     return *this;
   }
+  Table& operator=(std::initializer_list<T> v) { return *this = std::vector<T>(v); }
 
   // The `n` records at `p`, inside memory that `keep` holds. The memory is
   // the table's own to change (a private mapping of the image, or the image
