@@ -121,14 +121,17 @@ Status check_runs_plain(const ImageReader& rd, const edge_pair* pair, const uint
   return {};
 }
 
-// A thread for every so many records (see image_team): on fewer, starting
-// the others costs more than they save.
-constexpr uint64_t kPerThread = uint64_t{1} << 15;
-int team(uint64_t records, int threads) { return image_team(records, kPerThread, threads); }
+
 
 }  // namespace
 
 Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found, int threads) {
+  return Read_attr_image(in, gs, at, found, threads, kAttrImagePerThread);
+}
+
+Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found, int threads,
+                       uint64_t per_thread) {
+  auto team = [&](uint64_t records) { return image_team(records, per_thread, threads); };
   at = AttrTruss{};
   found = AttrIndexFound{};
   ImageLayout lay = layout();
@@ -153,7 +156,7 @@ Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrI
   bool wrong = false;
   int64_t descents = 0, at_starts = 0;
   int64_t beyond = sP;  // the first pair with a vertex beyond the graph
-#pragma omp parallel for num_threads(team(P, threads)) schedule(static) reduction(|| : wrong) \
+#pragma omp parallel for num_threads(team(P)) schedule(static) reduction(|| : wrong) \
     reduction(+ : at_starts) reduction(min : beyond)
   for (int64_t r = 0; r < sP; ++r) {
     const edge_pair p = pair[r];
@@ -166,7 +169,7 @@ Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrI
     }
     if (p.second >= n && r < beyond) beyond = r;
   }
-#pragma omp parallel for num_threads(team(I, threads)) schedule(static) reduction(+ : descents)
+#pragma omp parallel for num_threads(team(I)) schedule(static) reduction(+ : descents)
   for (int64_t i = 1; i < sI; ++i) descents += item[i - 1].keyword >= item[i].keyword;
   if (wrong || descents != at_starts) {
     st = check_runs_plain(rd, pair, run_off, item, P);
@@ -187,7 +190,7 @@ Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrI
   const size_t edges = static_cast<size_t>(gs.edges());
   std::shared_ptr<int32_t[]> run_of(new int32_t[edges > 0 ? edges : 1]);
   int32_t* const run = run_of.get();
-  const int workers = team(std::max<uint64_t>(stop, edges), threads);
+  const int workers = team(std::max<uint64_t>(stop, edges));
   const int64_t sE = static_cast<int64_t>(edges);
 #pragma omp parallel for num_threads(workers) schedule(static)
   for (int64_t e = 0; e < sE; ++e) run[e] = -1;

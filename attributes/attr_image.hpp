@@ -6,6 +6,7 @@
 // vertex paired with itself, never an edge, are left out of a converted image.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "attributes/attr_index.hpp"
@@ -35,5 +36,12 @@ Status Convert_attr_index(const std::string& path, const std::string& image_path
 // runs and items are used where they lie in the image (see AttrTruss); the
 // checks and the matching run on `threads` threads where the image is large.
 Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found, int threads = 1);
+// A thread for every so many records (see image_team): on fewer, starting
+// the others costs more than they save.
+inline constexpr uint64_t kAttrImagePerThread = uint64_t{1} << 21;
+// The same with a thread for every `per_thread` records, for tests that
+// deal a small image out.
+Status Read_attr_image(InputFile& in, const GraphStore& gs, AttrTruss& at, AttrIndexFound& found, int threads,
+                       uint64_t per_thread);
 
 }  // namespace tk

@@ -60,9 +60,9 @@ uint32_t image_crc(const void* data, size_t n, uint32_t crc) {
 }
 
 uint32_t image_crc_parallel(const void* data, size_t n, int threads) {
-  // Pieces of at least 8 MB: below that, starting the other threads costs
+  // Pieces of at least 32 MB: below that, starting the other threads costs
   // more than they save.
-  constexpr size_t kPiece = size_t{8} << 20;
+  constexpr size_t kPiece = size_t{32} << 20;
   const size_t pieces = std::min<size_t>(static_cast<size_t>(image_team(n, kPiece, threads)), n / kPiece);
   if (pieces <= 1) return image_crc(data, n);
   const char* p = static_cast<const char*>(data);

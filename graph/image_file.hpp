@@ -126,14 +126,14 @@ class ImageReader {
 // The most threads that loading an image takes: its passes are bound by
 // memory, which a few threads saturate, and more only wait on one another
 // when the machine is busy.
-inline constexpr int kImageThreads = 8;
+inline constexpr int kImageThreads = 4;
 
-// The threads for a pass over `records` records: one for every
+// The threads for a pass over `records` records: one for every whole
 // `per_thread`, at least one and at most `threads` and kImageThreads.
 inline int image_team(uint64_t records, uint64_t per_thread, int threads) {
   const uint64_t most = static_cast<uint64_t>(threads < 1 ? 1 : threads < kImageThreads ? threads : kImageThreads);
-  const uint64_t want = 1 + records / per_thread;
-  return static_cast<int>(want < most ? want : most);
+  const uint64_t want = records / per_thread;
+  return static_cast<int>(want < 1 ? 1 : want < most ? want : most);
 }
 
 // The CRC-32 of a byte range on `threads` threads: the same value as

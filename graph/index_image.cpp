@@ -32,7 +32,7 @@ Status check_tables(const ImageReader& rd, const GraphStore& gs, const IndexFoun
   const int64_t n = gs.n;
   // A thread for every so many records (see image_team): on fewer, starting
   // the others costs more than they save.
-  constexpr int64_t kPerThread = int64_t{1} << 20;
+  constexpr int64_t kPerThread = int64_t{1} << 22;
   auto team = [&](int64_t records) { return image_team(static_cast<uint64_t>(records), kPerThread, threads); };
   if (gs.off.front() != 0) return bad("the offsets do not start at 0");
   bool wrong = false;

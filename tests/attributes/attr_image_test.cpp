@@ -96,10 +96,9 @@ TEST(AttrImage, DamagedImagesAreRefused) {
   }
 }
 
-// Large enough for the checks and the matching to be dealt out: on any
-// number of threads the image loads to the table of its text, for its own
-// graph, for another one (skipping the same items) and for one too small
-// (refused alike, after the same count).
+// Dealt out in small pieces: on any number of threads the image loads to
+// the table of its text, for its own graph, for another one (skipping the
+// same items) and for one too small (refused alike, after the same count).
 TEST(AttrImage, SameTableOnAnyThreadCount) {
   test::TempDir dir;
   const GraphStore gs = test::indexed_graph(test::edge_text(test::random_graph(3000, 0.02, 7)));
@@ -127,7 +126,9 @@ TEST(AttrImage, SameTableOnAnyThreadCount) {
     for (int threads : {2, 3, 8}) {
       AttrTruss at;
       AttrIndexFound found;
-      const Status st = Read_AttrIndex(dir.file("attr.img"), *g, at, found, threads);
+      InputFile in;
+      ASSERT_TRUE(in.open(dir.file("attr.img")).ok());
+      const Status st = Read_attr_image(in, *g, at, found, threads, 4096);
       EXPECT_EQ(st.error, first.error) << threads;
       EXPECT_EQ(found.skipped, one_found.skipped) << threads;
       EXPECT_TRUE(table_bytes(at) == table_bytes(one)) << threads;
