@@ -193,7 +193,7 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
   if (total > static_cast<size_t>(INT32_MAX)) return false;
   gs.off.assign(n + 1, 0);
   if (parts == 1) {
-    gs.g.swap(piece[0].items);
+    gs.g = std::move(piece[0].items);
   } else {
     gs.g.resize(total);
     std::vector<size_t> base(parts + 1, 0);
