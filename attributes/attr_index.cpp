@@ -407,13 +407,7 @@ bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, 
   found.largest_keyword = hdr;
   const size_t body = text.find('\n') + 1;
   const size_t parts = threads > 1 && text.size() - body >= (size_t{1} << 16) ? static_cast<size_t>(threads) : 1;
-  std::vector<size_t> cut(parts + 1, text.size());
-  cut[0] = body;
-  for (size_t p = 1; p < parts; ++p) {
-    const size_t c = std::max(cut[p - 1], body + (text.size() - body) / parts * p);
-    const size_t nl = text.find('\n', c - 1);
-    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
-  }
+  const std::vector<size_t> cut = cuts_at_line_breaks(text, body, parts);
   std::vector<AttrPiece> piece(parts);
 #pragma omp parallel for num_threads(static_cast<int>(parts)) schedule(static, 1)
   for (size_t p = 0; p < parts; ++p) piece[p].read(text, cut[p], cut[p + 1], gs);

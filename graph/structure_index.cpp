@@ -172,13 +172,7 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
   // the pieces' vertices must then ascend across the cuts too.
   const size_t body = header_end + 1;
   const size_t parts = threads > 1 && text.size() - body >= (size_t{1} << 20) ? static_cast<size_t>(threads) : 1;
-  std::vector<size_t> cut(parts + 1, text.size());
-  cut[0] = body;
-  for (size_t p = 1; p < parts; ++p) {
-    const size_t c = std::max(cut[p - 1], body + (text.size() - body) / parts * p);
-    const size_t nl = text.find('\n', c - 1);
-    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
-  }
+  const std::vector<size_t> cut = cuts_at_line_breaks(text, body, parts);
   std::vector<IndexPiece> piece(parts);
 #pragma omp parallel for num_threads(static_cast<int>(parts)) schedule(static, 1)
   for (size_t p = 0; p < parts; ++p)

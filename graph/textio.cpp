@@ -642,4 +642,15 @@ std::string format_fixed(double v, int precision) {
   return std::string(buf, r.ptr);
 }
 
+std::vector<size_t> cuts_at_line_breaks(std::string_view text, size_t body, size_t parts) {
+  std::vector<size_t> cut(parts + 1, text.size());
+  cut[0] = body;
+  for (size_t p = 1; p < parts; ++p) {
+    const size_t c = std::max(cut[p - 1], body + (text.size() - body) / parts * p);
+    const size_t nl = text.find('\n', c - 1);
+    cut[p] = nl == std::string_view::npos ? text.size() : nl + 1;
+  }
+  return cut;
+}
+
 }  // namespace tk

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tk {
 
@@ -380,5 +381,10 @@ std::string followed_path(const std::string& path);
 
 // printf "%.<precision>lf" for a double, without the C locale machinery.
 std::string format_fixed(double v, int precision);
+
+// Where `parts` pieces of text[body, size) of about equal length begin: each
+// cut is just after a line break (or at the end), so that no line is split
+// and a piece may be empty; cut[0] = body, cut[parts] = text.size().
+std::vector<size_t> cuts_at_line_breaks(std::string_view text, size_t body, size_t parts);
 
 }  // namespace tk
