@@ -4,6 +4,8 @@
 #include <climits>
 #include <set>
 
+#include "community/bit_rows.hpp"
+
 namespace tk {
 
 namespace {
@@ -91,12 +93,47 @@ std::string distance_break(const AnswerGraph& g, const std::vector<int32_t>& Q, 
   return "breaks the distance bound of " + hops_text(bound) + " (" + why + ")";
 }
 
+// How an answer whose edges lie in sup triangles each breaks its truss
+// level k, "" when none lies in fewer than k-2.
+std::string worst_edge_text(const AnswerGraph& g, const std::vector<int32_t>& sup, int32_t k) {
+  // The edge in the fewest triangles, the smallest pair among equals.
+  size_t worst = 0;
+  for (size_t e = 1; e < sup.size(); ++e)
+    if (sup[e] < sup[worst] || (sup[e] == sup[worst] && g.edges[e] < g.edges[worst])) worst = e;
+  if (sup[worst] >= k - 2) return "";
+  const int32_t s = sup[worst];
+  return "breaks its truss level " + std::to_string(k) + " (the edge between " +
+         std::to_string(g.vertices[g.edges[worst].first]) + " and " +
+         std::to_string(g.vertices[g.edges[worst].second]) + " lies in " + std::to_string(s) +
+         (s == 1 ? " triangle" : " triangles") + " of it, fewer than k-2 = " + std::to_string(k - 2) + ")";
+}
+
 // How the answer breaks its truss level k, "" when every edge lies in at
 // least k-2 of its triangles. Each triangle is counted once from its lowest
 // vertex in the order of degree then place, along edges oriented upward.
 std::string truss_break(const AnswerGraph& g, int32_t k) {
   if (k <= 2 || g.edges.empty()) return "";
   const size_t n = g.vertices.size();
+  std::vector<int32_t> sup(g.edges.size(), 0);
+  if (BitRows::pays(n, g.edges.size())) {
+    // A dense answer (the usual one on a hub-heavy graph): the triangles of
+    // an edge are the common bits of its ends' rows, a few words per edge
+    // instead of a walk of the upward lists.
+    const size_t words = (n + 63) / 64;
+    std::vector<uint64_t> grid(n * words, 0);
+    for (const auto& [a, b] : g.edges) {
+      grid[static_cast<size_t>(a) * words + static_cast<size_t>(b) / 64] |= uint64_t{1} << (b % 64);
+      grid[static_cast<size_t>(b) * words + static_cast<size_t>(a) / 64] |= uint64_t{1} << (a % 64);
+    }
+    for (size_t e = 0; e < g.edges.size(); ++e) {
+      const uint64_t* ra = &grid[static_cast<size_t>(g.edges[e].first) * words];
+      const uint64_t* rb = &grid[static_cast<size_t>(g.edges[e].second) * words];
+      int32_t c = 0;
+      for (size_t w = 0; w < words; ++w) c += count_bits(ra[w] & rb[w]);
+      sup[e] = c;
+    }
+    return worst_edge_text(g, sup, k);
+  }
   auto below = [&](size_t a, size_t b) {
     return g.adj[a].size() < g.adj[b].size() || (g.adj[a].size() == g.adj[b].size() && a < b);
   };
@@ -104,7 +141,7 @@ std::string truss_break(const AnswerGraph& g, int32_t k) {
   for (size_t v = 0; v < n; ++v)
     for (const auto& [x, e] : g.adj[v])
       if (below(v, static_cast<size_t>(x))) up[v].emplace_back(x, e);
-  std::vector<int32_t> sup(g.edges.size(), 0), mark(n, -1);
+  std::vector<int32_t> mark(n, -1);
   for (size_t v = 0; v < n; ++v) {
     for (const auto& [x, e] : up[v]) mark[x] = e;
     for (const auto& [x, e] : up[v])
@@ -116,16 +153,7 @@ std::string truss_break(const AnswerGraph& g, int32_t k) {
         }
     for (const auto& [x, e] : up[v]) mark[x] = -1;
   }
-  // The edge in the fewest triangles, the smallest pair among equals.
-  size_t worst = 0;
-  for (size_t e = 1; e < sup.size(); ++e)
-    if (sup[e] < sup[worst] || (sup[e] == sup[worst] && g.edges[e] < g.edges[worst])) worst = e;
-  if (sup[worst] >= k - 2) return "";
-  const int32_t s = sup[worst];
-  return "breaks its truss level " + std::to_string(k) + " (the edge between " +
-         std::to_string(g.vertices[g.edges[worst].first]) + " and " +
-         std::to_string(g.vertices[g.edges[worst].second]) + " lies in " + std::to_string(s) +
-         (s == 1 ? " triangle" : " triangles") + " of it, fewer than k-2 = " + std::to_string(k - 2) + ")";
+  return worst_edge_text(g, sup, k);
 }
 
 std::string list_text(const std::vector<int32_t>& ids) {

@@ -80,6 +80,41 @@ TEST(AnswerWarnings, AnUnrefinedAnswerNamesTheConstraintItBreaks) {
   }
 }
 
+TEST(AnswerWarnings, TheTrussBreakOfASparseAnswerIsTheSameAsOfADenseOne) {
+  // The square of the path 0..69 is too sparse for rows of bits; with a
+  // 4-clique on 0..3 it stays sparse and with a 10-clique on 0..9 the rows
+  // pay: each is counted its own way and names its weakest edge.
+  Pairs square;
+  for (int32_t i = 0; i + 1 < 70; ++i) square.emplace_back(i, i + 1);
+  for (int32_t i = 0; i + 2 < 70; ++i) square.emplace_back(i, i + 2);
+  const std::string lead = "the refinement kept no step, so the answer is the community it started from";
+  struct Case {
+    Pairs community;
+    int32_t kmax;
+    std::string warning;
+  } cases[] = {
+      {square, 4,
+       lead + ", which breaks its truss level 4 (the edge between 0 and 1 lies in 1 triangle of it, fewer than "
+              "k-2 = 2)"},
+      {join({square, {{0, 3}}}), 4,
+       lead + ", which breaks its truss level 4 (the edge between 2 and 4 lies in 1 triangle of it, fewer than "
+              "k-2 = 2)"},
+      {join({square, {{0, 3}}}), 3, ""},
+      {join({clique(range(0, 10)), {{9, 10}, {8, 10}, {10, 11}}}), 4,
+       lead + ", which breaks its truss level 4 (the edge between 10 and 11 lies in 0 triangles of it, fewer than "
+              "k-2 = 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.warning);
+    QueryWorld w(c.community, {{1, {5}}});
+    w.community(c.community, {0});
+    w.qs.community.kmax = c.kmax;
+    w.qs.community.MAXDIST = 100;
+    w.qs.removal.max_score = 0;
+    EXPECT_EQ(unrefined_answer(w.qs, {0}, {5}), c.warning);
+  }
+}
+
 TEST(AnswerWarnings, BasicQueryFartherApartThanItsBoundIsExplained) {
   // Two 4-cliques joined by the path 3-4-5-6: the basic start community
   // connects 0 and 9 only at level 2, 5 hops apart, past its bound of 3.
