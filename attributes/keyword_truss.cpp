@@ -182,20 +182,26 @@ void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t
   w.smax = smax;
 }
 
+namespace {
+// The edges wait in buckets by support, in edge order within a bucket (the
+// order the peel must keep), and every vertex's upward list starts empty.
+void lay_out_peel(KeywordTrussWork& w, Buckets& L) {
+  w.head.assign(static_cast<size_t>(w.smax) + 1, -1);
+  w.tail.assign(static_cast<size_t>(w.smax) + 1, -1);
+  for (size_t le = 0; le < w.edge.size(); ++le) L.append(w.rec[le].sup, static_cast<int32_t>(le));
+  w.up.resize(w.upoff[w.verts.size()]);
+  w.upfill.assign(w.upoff.begin(), w.upoff.end() - 1);
+}
+}  // namespace
+
 void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w) {
+
   int32_t* lid = w.lid.data();
-  const size_t s = w.verts.size();
-  const size_t edges = w.edge.size();
   const int32_t smax = w.smax;
   Nb* nb = w.nb.data();
   auto list = [&](int32_t l) { return std::pair<const Nb*, const Nb*>(nb + w.loff[l], nb + w.loff[l] + w.len[l]); };
   Buckets L{w};
-  w.head.assign(static_cast<size_t>(smax) + 1, -1);
-  w.tail.assign(static_cast<size_t>(smax) + 1, -1);
-  for (size_t le = 0; le < edges; ++le) L.append(w.rec[le].sup, static_cast<int32_t>(le));
-
-  w.up.resize(w.upoff[s]);
-  w.upfill.assign(w.upoff.begin(), w.upoff.end() - 1);
+  lay_out_peel(w, L);
   uint8_t* del = w.del.data();
   Rec* rec = w.rec.data();
   for (int32_t k = 0; k <= smax; ++k) {
@@ -395,18 +401,11 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
   }
   using Stretch = PeelCrew::Stretch;
   int32_t* lid = w.lid.data();
-  const size_t s = w.verts.size();
-  const size_t edges = w.edge.size();
   const int32_t smax = w.smax;
   Nb* nb = w.nb.data();
   auto list = [&](int32_t l) { return std::pair<const Nb*, const Nb*>(nb + w.loff[l], nb + w.loff[l] + w.len[l]); };
   Buckets L{w};
-  w.head.assign(static_cast<size_t>(smax) + 1, -1);
-  w.tail.assign(static_cast<size_t>(smax) + 1, -1);
-  for (size_t le = 0; le < edges; ++le) L.append(w.rec[le].sup, static_cast<int32_t>(le));
-
-  w.up.resize(w.upoff[s]);
-  w.upfill.assign(w.upoff.begin(), w.upoff.end() - 1);
+  lay_out_peel(w, L);
   uint8_t* del = w.del.data();
   Rec* rec = w.rec.data();
   // The scan side is the endpoint with the shorter list of the whole graph,
