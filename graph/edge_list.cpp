@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "graph/image_file.hpp"
+#include "graph/large_pages.hpp"
 
 namespace tk {
 
@@ -52,7 +53,7 @@ bool parse_pieces_fast(std::string_view text, int threads, std::vector<edge_pair
                        size_t& maxid_line) {
   const size_t parts = threads > 1 && text.size() >= (size_t{1} << 20) ? static_cast<size_t>(threads) : 1;
   if (parts == 1) {
-    pairs.reserve(text.size() / 12 + 16);
+    reserve_large(pairs, text.size() / 12 + 16);
     int32_t top;
     size_t lines;
     if (!parse_pairs_fast(text, pairs, top, maxid_line, lines)) return false;
@@ -149,7 +150,7 @@ Status too_many(const std::string& name, int64_t M) {
 template <class T>
 struct Uninit {
   std::unique_ptr<T[]> p;
-  explicit Uninit(size_t n) : p(new T[n]) {}
+  explicit Uninit(size_t n) : p(new T[n]) { advise_large_pages(p.get(), n * sizeof(T)); }
   T& operator[](size_t i) { return p[i]; }
   T* data() { return p.get(); }
 };
@@ -202,7 +203,9 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
   }
   std::vector<size_t>().swap(count);
   // (target, pair index), later (neighbour, edge id): the storage of g.
-  std::vector<endpoint> ent(E);
+  std::vector<endpoint> ent;
+  reserve_large(ent, E);
+  ent.resize(E);
   Uninit<uint16_t> low(E);  // the source less its range's base
   const uint32_t low_mask = (uint32_t{1} << shift) - 1;
 #pragma omp parallel for num_threads(parts) schedule(static, 1)
@@ -222,7 +225,9 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
 
   // Within each range: by source, then each list sorted. `start` is each
   // vertex's first entry.
-  std::vector<size_t> start(static_cast<size_t>(gs.n) + 1, 0);
+  std::vector<size_t> start;
+  reserve_large(start, static_cast<size_t>(gs.n) + 1);
+  start.assign(static_cast<size_t>(gs.n) + 1, 0);
   start[gs.n] = E;
   uint8_t repeats = 0;
   auto by_target = [](const endpoint& x, const endpoint& y) { return x.u != y.u ? x.u < y.u : x.eid < y.eid; };

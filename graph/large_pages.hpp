@@ -1,0 +1,24 @@
+// Large pages for the large tables a load fills.
+#pragma once
+
+#include <cstddef>
+
+namespace tk {
+
+// A load writes its large tables once, in full, into fresh memory. Where the
+// system maps fresh memory a 4 kB page per fault, the faults of such a table
+// can cost more than filling it; with large pages a fault maps 2 MB. Asks
+// for large pages over the whole 2 MB pages inside [p, p + bytes), before
+// they are first written; nothing where the range holds none or the system
+// offers none. The contents are not touched.
+void advise_large_pages(void* p, size_t bytes);
+
+// v.reserve(n) with its room advised: the call before a large table is filled.
+template <class V>
+void reserve_large(V& v, size_t n) {
+  const bool fresh = v.capacity() < n;
+  v.reserve(n);
+  if (fresh) advise_large_pages(v.data(), v.capacity() * sizeof(*v.data()));
+}
+
+}  // namespace tk
