@@ -162,7 +162,10 @@ struct Uninit {
 // range, which fits in cache, by source. Each list is then sorted by
 // (target, pair index), a total order, so the lists are the same whatever
 // the order the entries arrived in, and a repeated pair is a run whose
-// first entry holds its first appearance.
+// first entry holds its first appearance. A range whose lists are mostly
+// out of order is sorted whole by stable passes over digits rather than
+// list by list: comparison sorts of many short lists cost most of a load
+// of a graph whose pairs come in no order.
 Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::string& name, GraphStore& gs,
                    int threads) {
   gs = GraphStore{};
@@ -223,7 +226,7 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
   }
   std::vector<size_t>().swap(slot);
 
-  // Within each range: by source, then each list sorted. `start` is each
+  // Within each range: by source, then the lists sorted. `start` is each
   // vertex's first entry.
   std::vector<size_t> start;
   reserve_large(start, static_cast<size_t>(gs.n) + 1);
@@ -231,10 +234,23 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
   start[gs.n] = E;
   uint8_t repeats = 0;
   auto by_target = [](const endpoint& x, const endpoint& y) { return x.u != y.u ? x.u < y.u : x.eid < y.eid; };
+  // The digits of the passes: enough of them for the largest target, then
+  // for the source within its range.
+  constexpr size_t kRadixMin = 1024;  // fewer entries than the passes' counters
+  constexpr int kDigitBits = 11;
+  constexpr uint32_t kDigitBuckets = uint32_t{1} << kDigitBits, kDigitMask = kDigitBuckets - 1;
+  int target_bits = 1;
+  while (target_bits < 31 && (static_cast<int64_t>(gs.n - 1) >> target_bits) > 0) ++target_bits;
+  const int target_passes = (target_bits + kDigitBits - 1) / kDigitBits;
+  const int source_passes = (shift + kDigitBits - 1) / kDigitBits;
+  const int digit_passes = target_passes + source_passes;
 #pragma omp parallel num_threads(threads) reduction(| : repeats)
   {
-    std::vector<endpoint> scratch;
     std::vector<size_t> c;
+    std::vector<endpoint> ent2;
+    std::vector<uint16_t> low2;
+    std::vector<uint32_t> hist;
+    std::vector<int32_t> last_t;
 #pragma omp for schedule(dynamic, 16)
     for (size_t r = 0; r < ranges; ++r) {
       const size_t b = range_at[r], e = range_at[r + 1];
@@ -242,21 +258,73 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
       const int64_t v1 = std::min<int64_t>(v0 + (int64_t{1} << shift), gs.n);
       if (v0 >= v1) continue;
       const size_t span = static_cast<size_t>(v1 - v0);
+      const size_t m = e - b;
+      // Each source's count, and the entries whose target is below the one
+      // before in their list: none, and the lists are in order once grouped.
       c.assign(span + 1, 0);
-      for (size_t j = b; j < e; ++j) ++c[low[j] + 1];
+      last_t.assign(span, -1);
+      size_t descents = 0;
+      for (size_t j = b; j < e; ++j) {
+        ++c[low[j] + 1];
+        descents += ent[j].u < last_t[low[j]];
+        last_t[low[j]] = ent[j].u;
+      }
       for (size_t k = 0; k < span; ++k) c[k + 1] += c[k];
       for (size_t k = 0; k < span; ++k) start[static_cast<size_t>(v0) + k] = b + c[k];
-      scratch.resize(e - b);
-      for (size_t j = b; j < e; ++j) scratch[c[low[j]]++] = ent[j];
-      std::copy(scratch.begin(), scratch.end(), ent.data() + b);
-      for (int64_t v = v0; v < v1; ++v) {
-        endpoint* first = ent.data() + start[v];
-        endpoint* last = ent.data() + (v + 1 < v1 ? start[v + 1] : e);
-        // Lists are often sorted already.
-        if (!std::is_sorted(first, last, by_target)) std::sort(first, last, by_target);
-        // By index: an empty table has no entries to point past.
-        for (ptrdiff_t j = 1; j < last - first; ++j) repeats |= first[j].u == first[j - 1].u;
+      ent2.resize(m);
+      // A small range, or one whose lists are mostly in order, has its lists
+      // sorted one by one.
+      if (m < kRadixMin || descents * 8 < m) {
+        for (size_t j = b; j < e; ++j) ent2[c[low[j]]++] = ent[j];
+        for (int64_t v = v0; v < v1; ++v) {
+          endpoint* first = ent2.data() + (start[v] - b);
+          endpoint* last = ent2.data() + ((v + 1 < v1 ? start[v + 1] : e) - b);
+          if (descents > 0 && !std::is_sorted(first, last, by_target)) std::sort(first, last, by_target);
+          // By index: an empty table has no entries to point past.
+          for (ptrdiff_t j = 1; j < last - first; ++j) repeats |= first[j].u == first[j - 1].u;
+        }
+        std::copy(ent2.begin(), ent2.begin() + static_cast<ptrdiff_t>(m), ent.data() + b);
+        continue;
       }
+      // Stable passes over the digits of the target, the lowest first,
+      // then over the source: the entries end in (source, target, pair
+      // index) order, the order of the pairs kept from the start.
+      low2.resize(m);
+      endpoint* se = ent.data() + b;
+      uint16_t* sl = low.data() + b;
+      endpoint* de = ent2.data();
+      uint16_t* dl = low2.data();
+      hist.assign(static_cast<size_t>(digit_passes) * kDigitBuckets, 0);
+      for (size_t j = 0; j < m; ++j) {
+        const uint32_t t = static_cast<uint32_t>(se[j].u);
+        for (int d = 0; d < target_passes; ++d)
+          ++hist[static_cast<size_t>(d) * kDigitBuckets + ((t >> (kDigitBits * d)) & kDigitMask)];
+        for (int d = 0; d < source_passes; ++d)
+          ++hist[static_cast<size_t>(target_passes + d) * kDigitBuckets + ((sl[j] >> (kDigitBits * d)) & kDigitMask)];
+      }
+      for (int d = 0; d < digit_passes; ++d) {
+        uint32_t* h = hist.data() + static_cast<size_t>(d) * kDigitBuckets;
+        uint32_t sum = 0;
+        bool one = false;
+        for (uint32_t k = 0; k < kDigitBuckets; ++k) {
+          one |= h[k] == m;
+          const uint32_t x = h[k];
+          h[k] = sum;
+          sum += x;
+        }
+        if (one) continue;  // every entry has the same digit: the order stands
+        const bool by_t = d < target_passes;
+        const int sh = kDigitBits * (by_t ? d : d - target_passes);
+        for (size_t j = 0; j < m; ++j) {
+          const uint32_t k = h[((by_t ? static_cast<uint32_t>(se[j].u) : sl[j]) >> sh) & kDigitMask]++;
+          de[k] = se[j];
+          dl[k] = sl[j];
+        }
+        std::swap(se, de);
+        std::swap(sl, dl);
+      }
+      if (se != ent.data() + b) std::copy(se, se + m, ent.data() + b);
+      for (size_t j = 1; j < m; ++j) repeats |= se[j].u == se[j - 1].u && sl[j] == sl[j - 1];
     }
   }
   Uninit<uint16_t>(0).p.swap(low.p);

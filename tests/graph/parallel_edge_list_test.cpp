@@ -20,8 +20,9 @@ namespace {
 
 // Lines of pairs over `n` ids (more than a megabyte of them: the size at
 // which the text is cut), with repeats in either orientation, self-loops,
-// comment lines and tabs.
-std::vector<std::string> pair_lines(int n, size_t count, unsigned seed) {
+// comment lines and tabs; `hubs` percent of the new pairs from one of the
+// ids 0..3, so that a few neighbouring lists are long and out of order.
+std::vector<std::string> pair_lines(int n, size_t count, unsigned seed, int hubs = 0) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> id(0, n - 1), roll(0, 99);
   std::vector<std::string> lines;
@@ -38,7 +39,7 @@ std::vector<std::string> pair_lines(int n, size_t count, unsigned seed) {
       lines.push_back(std::to_string(a) + " " + std::to_string(a));
     } else {
       // skewed towards low ids, so that some lists are long
-      const int a = std::min(id(rng), id(rng)), b = id(rng);
+      const int a = roll(rng) < hubs ? id(rng) % 4 : std::min(id(rng), id(rng)), b = id(rng);
       seen.emplace_back(a, b);
       lines.push_back(std::to_string(a) + " " + std::to_string(b));
     }
@@ -89,11 +90,12 @@ TEST(ParallelEdgeList, SameStoreAtAnyThreadCountAsAPlainReading) {
     int n;
     size_t lines;
     unsigned seed;
+    int hubs;
   };
   // Few ids (long lists, many repeats), then ids spread over many vertex
-  // ranges.
-  for (const Case& c : {Case{300, 160000, 1}, Case{400000, 150000, 2}}) {
-    const std::vector<std::string> lines = pair_lines(c.n, c.lines, c.seed);
+  // ranges, then long lists side by side in a range of several vertices.
+  for (const Case& c : {Case{300, 160000, 1, 0}, Case{400000, 150000, 2, 0}, Case{9000, 150000, 4, 40}}) {
+    const std::vector<std::string> lines = pair_lines(c.n, c.lines, c.seed, c.hubs);
     const std::string text = text_of(lines);
     ASSERT_GT(text.size(), size_t{1} << 20);
     const std::string want = store_bytes(plain_store(lines));
