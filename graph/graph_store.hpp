@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "graph/large_pages.hpp"
 #include "graph/table.hpp"
 
 namespace tk {
@@ -31,7 +32,7 @@ struct EdgeTable {
   void reserve(int64_t edges) {
     uint64_t cap = 16;
     while (cap < static_cast<uint64_t>(edges) * 2) cap <<= 1;
-    slot.assign(cap, -1);
+    assign_large(slot, cap, -1);
     mask = cap - 1;
   }
   static uint64_t hash(int32_t a, int32_t b) {

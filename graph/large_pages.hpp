@@ -21,4 +21,16 @@ void reserve_large(V& v, size_t n) {
   if (fresh) advise_large_pages(v.data(), v.capacity() * sizeof(*v.data()));
 }
 
+// v.resize(n) and v.assign(n, x) into advised room.
+template <class V>
+void resize_large(V& v, size_t n) {
+  reserve_large(v, n);
+  v.resize(n);
+}
+template <class V, class T>
+void assign_large(V& v, size_t n, const T& x) {
+  reserve_large(v, n);
+  v.assign(n, x);
+}
+
 }  // namespace tk

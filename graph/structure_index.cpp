@@ -3,6 +3,7 @@
 #include "graph/adjacency_line.hpp"
 #include "graph/image_file.hpp"
 #include "graph/index_image.hpp"
+#include "graph/large_pages.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -145,7 +146,7 @@ struct IndexPiece {
 
   void read(std::string_view text, size_t from, size_t to, const GraphStore& gs, size_t reserve) {
     const int64_t n = gs.n;
-    items.reserve(reserve);
+    reserve_large(items, reserve);
     LayoutScan sc(text.substr(0, to), from);
     int64_t last = -1;
     while (!sc.done()) {
@@ -185,11 +186,11 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
     total += pc.items.size();
   }
   if (total > static_cast<size_t>(INT32_MAX)) return false;
-  gs.off.assign(n + 1, 0);
+  assign_large(gs.off, static_cast<size_t>(n) + 1, 0u);
   if (parts == 1) {
     gs.g = std::move(piece[0].items);
   } else {
-    gs.g.resize(total);
+    resize_large(gs.g, total);
     std::vector<size_t> base(parts + 1, 0);
     for (size_t p = 0; p < parts; ++p) base[p + 1] = base[p] + piece[p].items.size();
 #pragma omp parallel for num_threads(static_cast<int>(parts)) schedule(static, 1)
@@ -216,8 +217,8 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
   // a probe of the edge table per item. A repeated item, or one naming no
   // such edge, is where the plain way numbers edges otherwise: the fast way
   // gives up there.
-  gs.eg.resize(cap);
-  gs.truss.resize(cap);
+  resize_large(gs.eg, static_cast<size_t>(cap));
+  resize_large(gs.truss, static_cast<size_t>(cap));
   int32_t edges = 0;
   for (int32_t u = 0; u < n; ++u)
     for (endpoint *it = gs.g.data() + gs.off[u], *end = gs.g.data() + gs.off[u + 1]; it != end; ++it) {
@@ -232,10 +233,12 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
     }
   gs.eg.resize(edges);
   gs.truss.resize(edges);
-  std::vector<uint32_t> into(n + 1, 0);  // offsets of the edges by larger end
+  std::vector<uint32_t> into;  // offsets of the edges by larger end
+  assign_large(into, static_cast<size_t>(n) + 1, 0u);
   for (const edge_pair& p : gs.eg) ++into[p.second + 1];
   for (int64_t w = 0; w < n; ++w) into[w + 1] += into[w];
-  std::vector<endpoint> from(edges);  // (smaller end, edge id), ascending by both
+  std::vector<endpoint> from;  // (smaller end, edge id), ascending by both
+  resize_large(from, static_cast<size_t>(edges));
   // The entries of `from` land all over it: each one's place is fetched a
   // few edges ahead.
   constexpr int32_t kAhead = 16;
@@ -246,7 +249,8 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
       from[pos[gs.eg[e].second]++] = endpoint{gs.eg[e].first, e};
     }
   }
-  std::vector<int32_t> mark(n, -1);
+  std::vector<int32_t> mark;
+  assign_large(mark, static_cast<size_t>(n), -1);
   for (int32_t w = 0; w < n; ++w) {
     const endpoint* first = from.data() + into[w];
     const endpoint* last = from.data() + into[w + 1];
@@ -360,7 +364,7 @@ Status read_index_text(std::string_view text, const std::string& name, GraphStor
   gs.m = 2 * read;
   gs.eg.shrink_to_fit();
   gs.truss.shrink_to_fit();
-  gs.sup.assign(read, 0);
+  assign_large(gs.sup, static_cast<size_t>(read), 0);
   return {};
 }
 

@@ -70,6 +70,7 @@ class Table {
   operator std::span<const T>() const { return {p_, n_}; }  // NOLINT
 
   size_t size() const { return n_; }
+  size_t capacity() const { return is_view() ? n_ : own_.capacity(); }
   bool empty() const { return n_ == 0; }
   const T* data() const { return p_; }
   T* data() { return p_; }
