@@ -12,6 +12,7 @@
 #include "attributes/attr_image.hpp"
 #include "attributes/keyword_truss.hpp"
 #include "graph/image_file.hpp"
+#include "graph/large_pages.hpp"
 #include "graph/adjacency_line.hpp"
 
 namespace tk {
@@ -353,8 +354,8 @@ struct AttrPiece {
     LayoutScan sc(text.substr(0, to), from);
     // An item takes four bytes at least, and about eight in a large file: a
     // guess that saves most of the regrowth without promising the worst case.
-    eid.reserve((to - from) / 8);
-    kt.reserve((to - from) / 8);
+    reserve_large(eid, (to - from) / 8);
+    reserve_large(kt, (to - from) / 8);
     constexpr size_t kBatch = 4096;
     std::vector<edge_pair> pairs;
     pairs.reserve(kBatch);
@@ -434,7 +435,7 @@ bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, 
   // The items land all over the table: each one's count, then its place,
   // is fetched a few items ahead.
   constexpr size_t kAhead = 16;
-  at.off.assign(edges + 1, 0);
+  assign_large(at.off, edges + 1, 0u);
   for (const AttrPiece& pc : piece) {
     const std::vector<int32_t>& eid = pc.eid;
     for (size_t i = 0; i < eid.size(); ++i) {
@@ -444,8 +445,10 @@ bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, 
     }
   }
   for (size_t e = 0; e < edges; ++e) at.off[e + 1] += at.off[e];
-  at.items.resize(at.off[edges]);
-  std::vector<uint32_t> pos(at.off.begin(), at.off.end() - 1);
+  resize_large(at.items, at.off[edges]);
+  std::vector<uint32_t> pos;
+  reserve_large(pos, edges);
+  pos.assign(at.off.begin(), at.off.end() - 1);
   for (AttrPiece& pc : piece) {
     const std::vector<int32_t>& eid = pc.eid;
     const std::vector<keyword_truss>& kt = pc.kt;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "graph/image_file.hpp"
+#include "graph/large_pages.hpp"
 
 namespace tk {
 
@@ -43,9 +44,9 @@ bool keywords_in_order(std::string_view text, const GraphStore& gs, int32_t limi
   int32_t R;
   if (!sc.uint_then('\n', R)) return false;
   const size_t nv = static_cast<size_t>(gs.n) + 1;
-  ks.kw_off.assign(nv + 1, 0);
+  assign_large(ks.kw_off, nv + 1, 0u);
   ks.kw.clear();
-  ks.kw.reserve(text.size() / 2);  // an id and its separator take two bytes at least
+  reserve_large(ks.kw, text.size() / 2);  // an id and its separator take two bytes at least
   std::vector<uint32_t> count;     // per keyword id, grown as ids appear
   int32_t kwn = 0;
   int64_t last = -1;
@@ -70,9 +71,9 @@ bool keywords_in_order(std::string_view text, const GraphStore& gs, int32_t limi
   ks.kwn = kwn;
   const size_t lists = static_cast<size_t>(kwn) + 1;
   count.resize(lists);
-  ks.kwnode_off.assign(lists + 1, 0);
+  assign_large(ks.kwnode_off, lists + 1, 0u);
   for (size_t x = 0; x < lists; ++x) ks.kwnode_off[x + 1] = ks.kwnode_off[x] + count[x];
-  ks.kwnode.resize(ks.kw.size());
+  resize_large(ks.kwnode, ks.kw.size());
   std::vector<uint32_t>& pos = count;
   std::copy(ks.kwnode_off.begin(), ks.kwnode_off.end() - 1, pos.begin());
   // The vertices land all over kwnode: each one's place is fetched a few
