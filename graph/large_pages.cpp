@@ -19,4 +19,17 @@ void advise_large_pages(void* p, size_t bytes) {
 #endif
 }
 
+void populate_pages(void* p, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t b = reinterpret_cast<uintptr_t>(p) & ~(kPage - 1);
+  const uintptr_t e = reinterpret_cast<uintptr_t>(p) + bytes;
+  // Where the call is unknown the pages fault in as they are written.
+  if (p != nullptr && e > b) (void)::madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
 }  // namespace tk

@@ -13,6 +13,11 @@ namespace tk {
 // offers none. The contents are not touched.
 void advise_large_pages(void* p, size_t bytes);
 
+// Maps the pages of [p, p + bytes) now, in one call, rather than a fault
+// per page as they are first written: for a table too small for large
+// pages that a load fills at once. The contents are kept.
+void populate_pages(void* p, size_t bytes);
+
 // v.reserve(n) with its room advised: the call before a large table is filled.
 template <class V>
 void reserve_large(V& v, size_t n) {

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "graph/image_file.hpp"
+#include "graph/large_pages.hpp"
 
 namespace tk {
 
@@ -84,8 +85,12 @@ bool queries_fast(std::string_view text, Lists& Q, Lists& W) {
   int32_t N;
   if (!sc.uint_then('\n', N)) return false;
   const size_t expected = std::min<size_t>(static_cast<size_t>(N), text.size() / 8 + 1);
-  Q.reserve(q0 + expected);
-  W.reserve(w0 + expected);
+  // The two tables of lists are filled at once, page after page.
+  for (Lists* t : {&Q, &W}) {
+    const bool fresh = t->capacity() < t->size() + expected;
+    t->reserve(t->size() + expected);
+    if (fresh) populate_pages(t->data() + t->size(), expected * sizeof(std::vector<int32_t>));
+  }
   for (int32_t i = 0; i < N; ++i) {
     int32_t count[2];
     if (!sc.uint_then(' ', count[0]) || !sc.uint_then('\n', count[1])) return undo();
