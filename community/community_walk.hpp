@@ -5,6 +5,8 @@
 // in hset; these walks are the one place that rule is written.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -104,6 +106,11 @@ class PartnerEdges {
 // long as they are.
 class PartnerMarks {
  public:
+  // How a walk of (a, b) finds its triangles: a's list read against b's
+  // marks, b's list read against a's marks, or a's list with a lookup per
+  // entry (b's hash table, or the graph's edge table).
+  enum class Way { kMarkedB, kMarkedA, kLookup };
+
   explicit PartnerMarks(QueryState& qs) : qs_(qs), c_(qs.work.partner) {
     const uint64_t live = qs.community.h.live_generation();
     if (live == 0 || c_.generation != live) c_.forget();
@@ -112,15 +119,20 @@ class PartnerMarks {
   PartnerMarks(const PartnerMarks&) = delete;
   PartnerMarks& operator=(const PartnerMarks&) = delete;
 
-  // The lookups go to (b, x) for a walk of `probes` entries at the other end.
-  void aim(int32_t b, size_t probes) {
+  // The walk after the next one is expected to share vertex v with it (-1:
+  // no guess), so that a run of walks at v marks v rather than their other
+  // ends.
+  void expect(int32_t v) { next_ = v; }
+
+  // The way for a walk of edge (a, b) that reads `probes` entries at a;
+  // `either` when the walk may read b's list instead.
+  Way aim(int32_t a, int32_t b, size_t probes, bool either) {
     b_ = b;
-    marked_ = false;
     table_ = nullptr;
-    if (c_.marked == b) {
-      marked_ = true;
-      return;
-    }
+    const std::span<const endpoint> list = qs_.community.h.walk(b);
+    const bool long_b = list.size() > 16 * probes + 16;
+    if (c_.marked == b) return way_ = Way::kMarkedB;
+    if (either && c_.marked == a) return way_ = long_b && tabled(b, list) ? Way::kLookup : Way::kMarkedA;
     // The walks in a row at b, as the edges of one deleted vertex come: b is
     // marked once they look up enough to pay for it.
     if (c_.run_b != b) {
@@ -128,43 +140,62 @@ class PartnerMarks {
       c_.run_probes = 0;
     }
     c_.run_probes += probes;
-    const std::span<const endpoint> list = qs_.community.h.walk(b);
     if (list.size() > 16 * c_.run_probes + 16) {
-      if (c_.table_size[b] == 0 && c_.pool.size() + 2 * list.size() <= c_.pool_limit) build_table(b, list);
-      if (c_.table_size[b] > 0) hold_table(b);
-      return;
+      tabled(b, list);
+      return way_ = Way::kLookup;
     }
-    c_.unmark();
-    uint64_t* const marks = c_.marks.data();
-    uint64_t* const bits = c_.bits.data();
-    const uint64_t owner = static_cast<uint64_t>(static_cast<uint32_t>(b)) << 32;
-    c_.ends.resize(list.size());
-    int32_t* const ends = c_.ends.data();
-    for (size_t i = 0; i < list.size(); ++i) {
-      const endpoint t = list[i];
-      marks[t.u] = owner | static_cast<uint32_t>(t.eid);
-      bits[static_cast<uint32_t>(t.u) >> 6] |= uint64_t{1} << (t.u & 63);
-      ends[i] = t.u;
+    // Marking costs more per entry than reading: the shorter list is
+    // marked, unless the walks to come keep to one end.
+    if (either && next_ != b && (next_ == a || probes < list.size())) {
+      mark(a, qs_.community.h.walk(a));
+      return way_ = Way::kMarkedA;
     }
-    c_.marked = b;
-    marked_ = true;
+    mark(b, list);
+    return way_ = Way::kMarkedB;
   }
-  // Whether the lookups read marks: bit x of bits() set when x may be a
-  // neighbour of b, and then marks()[x] is (b << 32) | the id of edge
-  // (b, x) if it names b.
-  bool marked() const { return marked_; }
+  // For the walks against marks: bit x of bits() is set when x is an end
+  // of the marked list, and then copy()[marks()[x]] is its entry there.
   const uint64_t* bits() const { return c_.bits.data(); }
-  const uint64_t* marks() const { return c_.marks.data(); }
+  const int32_t* marks() const { return c_.marks.data(); }
+  const endpoint* copy() const { return c_.copy.data(); }
+  // The scratch of a walk against a's marks (see PartnerCache).
+  uint64_t* met() const { return c_.met.data(); }
+  int32_t* closing() const { return c_.closing.data(); }
   int32_t b() const { return b_; }
+  Way way() const { return way_; }
   // Edge id of (b, x), or -1; an id not in the community means no triangle.
   int32_t operator()(int32_t x) const {
     if (table_) return probe(x);
-    if (!marked_) return find_edge(qs_.gs, b_, x);
-    const uint64_t m = c_.marks[x];
-    return static_cast<int32_t>(m >> 32) == b_ ? static_cast<int32_t>(static_cast<uint32_t>(m)) : -1;
+    if (way_ != Way::kMarkedB) return find_edge(qs_.gs, b_, x);
+    const bool end = (c_.bits[static_cast<uint32_t>(x) >> 6] >> (x & 63)) & 1;
+    return end ? c_.copy[c_.marks[x]].eid : -1;
   }
 
  private:
+  void mark(int32_t v, std::span<const endpoint> list) {
+    c_.unmark();
+    int32_t* const marks = c_.marks.data();
+    uint64_t* const bits = c_.bits.data();
+    c_.copy.assign(list.begin(), list.end());
+    for (size_t i = 0; i < list.size(); ++i) {
+      const int32_t u = list[i].u;
+      marks[u] = static_cast<int32_t>(i);
+      bits[static_cast<uint32_t>(u) >> 6] |= uint64_t{1} << (u & 63);
+    }
+    const size_t words = (list.size() + 63) / 64;
+    if (c_.met.size() < words) c_.met.resize(words, 0);
+    if (c_.closing.size() < list.size()) c_.closing.resize(list.size());
+    c_.marked = v;
+  }
+  // Holds b's hash table, built first when the pool has room; false when
+  // b has none.
+  bool tabled(int32_t b, std::span<const endpoint> list) {
+    if (c_.table_size[b] == 0 && c_.pool.size() + 2 * list.size() <= c_.pool_limit) build_table(b, list);
+    if (c_.table_size[b] == 0) return false;
+    table_ = c_.pool.data() + c_.table_first[b];
+    size_ = c_.table_size[b];
+    return true;
+  }
   static uint32_t slot_of(int32_t x, uint32_t size) {
     const uint32_t h = static_cast<uint32_t>(x) * 0x9E3779B1u;
     return static_cast<uint32_t>((static_cast<uint64_t>(h) * size) >> 32);
@@ -192,15 +223,12 @@ class PartnerMarks {
     c_.table_size[b] = size;
     c_.tabled.push_back(b);
   }
-  void hold_table(int32_t b) {
-    table_ = c_.pool.data() + c_.table_first[b];
-    size_ = c_.table_size[b];
-  }
 
   QueryState& qs_;
   PartnerCache& c_;
   int32_t b_ = -1;
-  bool marked_ = false;
+  int32_t next_ = -1;
+  Way way_ = Way::kLookup;
   const uint64_t* table_ = nullptr;
   uint32_t size_ = 0;
 };
@@ -213,50 +241,94 @@ struct Triangle {
 
 namespace walk_detail {
 
-// The live walk at a against b's marks, in two passes: the first trims the
-// list and gathers the entries whose bit is set without a branch on what it
-// reads (those tests go either way at random, and the walks are most of the
-// upkeep's work); the second looks their edges up and hands the triangles
-// to f in list order. f may take edges out of the community as it goes, so
-// each triangle is tested just before its turn: an edge still in at that
-// point was in when the first pass saw it, since the community only
-// shrinks, so f meets exactly the triangles that one pass calling f as it
-// went would have met.
-template <typename F>
-void marked_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& live, const PartnerMarks& partner,
-                 F&& f) {
+// The first pass of a live walk against marks: trims the list and gathers
+// the entries whose bit is set, without a branch on what it reads (those
+// tests go either way at random, and the walks are most of the upkeep's
+// work); returns how many it gathered into work.found.
+inline size_t gather_marked(QueryState& qs, const CommunityAdjacency::Live& live, const uint64_t* bits) {
   const IdSet& hset = qs.community.hset;
   const size_t n = live.size();
   std::vector<endpoint>& found = qs.work.found;
   if (found.size() < n) found.resize(n);
   endpoint* const out = found.data();
-  const uint64_t* const bits = partner.bits();
   size_t kept = 0, seen = 0;
   for (size_t r = 0; r < n; ++r) {
     const endpoint t = live[r];
     const bool in = hset.contains_unchecked(t.eid);
     live[kept] = t;
     kept += in;
-    const bool maybe = (bits[static_cast<uint32_t>(t.u) >> 6] >> (t.u & 63)) & 1;
+    const bool end = (bits[static_cast<uint32_t>(t.u) >> 6] >> (t.u & 63)) & 1;
     out[seen] = t;
-    seen += in & maybe;
+    seen += in & end;
   }
   live.shrink(kept);
-  const uint64_t* const marks = partner.marks();
+  return seen;
+}
+
+// The live walk at a against b's marks: the entries gathered, then their
+// triangles handed to f in list order. f may take edges out of the
+// community as it goes, so each triangle is tested just before its turn:
+// an edge still in at that point was in when the first pass saw it, since
+// the community only shrinks, so f meets exactly the triangles that one
+// pass calling f as it went would have met.
+template <typename F>
+void marked_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& live, const PartnerMarks& partner,
+                 F&& f) {
+  const IdSet& hset = qs.community.hset;
+  const size_t seen = gather_marked(qs, live, partner.bits());
+  const endpoint* const out = qs.work.found.data();
+  const int32_t* const marks = partner.marks();
+  const endpoint* const copy = partner.copy();
   const int32_t b = partner.b();
-  const uint32_t owner = static_cast<uint32_t>(b);
   for (size_t i = 0; i < seen; ++i) {
     const endpoint t = out[i];
-    const uint64_t m = marks[t.u];
-    if (static_cast<uint32_t>(m >> 32) != owner) continue;
-    const int32_t eb = static_cast<int32_t>(static_cast<uint32_t>(m));
+    const int32_t eb = copy[marks[t.u]].eid;
     if (!hset.contains_unchecked(eb) || !hset.contains_unchecked(t.eid)) continue;
     f(Triangle{a, b, t.u, t.eid, eb});
   }
 }
 
-// The walk of for_each_triangle, with `partner(b, probes)` giving the
-// lookup of the closing edges at b.
+// The same triangles from b's live list read against a's marks: each one
+// met is flagged at its place in a's marked list, which holds every live
+// entry of a in list order, and the flags are read in that order, so f
+// meets the triangles as the walk at a would have handed them, tested just
+// before their turn in the same way.
+template <typename F>
+void reverse_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& live_b, const PartnerMarks& partner,
+                  F&& f) {
+  const IdSet& hset = qs.community.hset;
+  const size_t seen = gather_marked(qs, live_b, partner.bits());
+  if (seen == 0) return;
+  const endpoint* const out = qs.work.found.data();
+  const int32_t* const marks = partner.marks();
+  uint64_t* const met = partner.met();
+  int32_t* const closing = partner.closing();
+  uint32_t first = UINT32_MAX, last = 0;
+  for (size_t i = 0; i < seen; ++i) {
+    const uint32_t at = static_cast<uint32_t>(marks[out[i].u]);
+    met[at >> 6] |= uint64_t{1} << (at & 63);
+    closing[at] = out[i].eid;
+    first = std::min(first, at);
+    last = std::max(last, at);
+  }
+  const endpoint* const copy = partner.copy();
+  const int32_t b = partner.b();
+  for (uint32_t w = first >> 6; w <= last >> 6; ++w) {
+    uint64_t word = met[w];
+    met[w] = 0;
+    for (; word != 0; word &= word - 1) {
+      const uint32_t at = w * 64 + static_cast<uint32_t>(std::countr_zero(word));
+      const endpoint t = copy[at];
+      const int32_t eb = closing[at];
+      if (!hset.contains_unchecked(eb) || !hset.contains_unchecked(t.eid)) continue;
+      f(Triangle{a, b, t.u, t.eid, eb});
+    }
+  }
+}
+
+// The walk of for_each_triangle, with `partner(a, b, probes, either)` giving
+// the lookup of the closing edges at b for a walk of `probes` entries at a
+// (either: the live lists are kept, so the walk may read b's instead).
 template <typename Partner, typename F>
 void triangles(QueryState& qs, int32_t e, Partner&& partner_at, F&& f) {
   Community& com = qs.community;
@@ -280,10 +352,14 @@ void triangles(QueryState& qs, int32_t e, Partner&& partner_at, F&& f) {
     return;
   }
   if (live) {
-    const auto& partner = partner_at(b, live->size());
+    const auto& partner = partner_at(a, b, live->size(), true);
     if constexpr (std::is_same_v<std::decay_t<decltype(partner)>, PartnerMarks>) {
-      if (partner.marked()) {
+      if (partner.way() == PartnerMarks::Way::kMarkedB) {
         marked_walk(qs, a, *live, partner, f);
+        return;
+      }
+      if (partner.way() == PartnerMarks::Way::kMarkedA) {
+        reverse_walk(qs, a, *com.h.live(b), partner, f);
         return;
       }
     }
@@ -299,7 +375,7 @@ void triangles(QueryState& qs, int32_t e, Partner&& partner_at, F&& f) {
     return;
   }
   const std::vector<endpoint>& walk = com.h.at(a);
-  const auto& partner = partner_at(b, walk.size());
+  const auto& partner = partner_at(a, b, walk.size(), false);
   for (const endpoint& t : walk) {
     if (!com.hset.contains(t.eid)) continue;
     const int32_t e2 = partner(t.u);
@@ -319,7 +395,9 @@ template <typename F>
 void for_each_triangle(QueryState& qs, int32_t e, F&& f) {
   std::optional<PartnerEdges> partner;
   walk_detail::triangles(
-      qs, e, [&](int32_t b, size_t probes) -> const PartnerEdges& { return partner.emplace(qs, b, probes); }, f);
+      qs, e,
+      [&](int32_t, int32_t b, size_t probes, bool) -> const PartnerEdges& { return partner.emplace(qs, b, probes); },
+      f);
 }
 
 // The same walk, with the closing edges looked up through `marks`, which
@@ -328,8 +406,8 @@ template <typename F>
 void for_each_triangle(QueryState& qs, int32_t e, PartnerMarks& marks, F&& f) {
   walk_detail::triangles(
       qs, e,
-      [&](int32_t b, size_t probes) -> const PartnerMarks& {
-        marks.aim(b, probes);
+      [&](int32_t a, int32_t b, size_t probes, bool either) -> const PartnerMarks& {
+        marks.aim(a, b, probes, either);
         return marks;
       },
       f);

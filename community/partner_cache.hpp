@@ -1,28 +1,41 @@
 // The lookups of the truss upkeep's triangle walks. A walk of community
-// edge (a, b) needs the edge (b, x) for every x it meets at a. A list at b
-// not much longer than the walk is marked: a bit per vertex, read for every
-// entry of the walk and small enough to stay in the nearest cache, and
-// beside it the edge id, read only where the bit is set. The next walks at
-// the same b read the marks again. A list far longer than the walk would
-// cost more to mark than the walk itself, so b gets a small hash table of
-// its list instead, built once and read by every later walk at b.
+// edge (a, b) needs the edges (a, x) and (b, x) for every x the two lists
+// share. One list, not much longer than the other, is marked: a bit per
+// vertex, read for every entry of the other list and small enough to stay
+// in the nearest cache, and beside it the entry's place in a copy of the
+// marked list, read only where the bit is set. The next walks at the same
+// vertex read the marks again; the edges of a deleted vertex come one after
+// another, so its list is marked once for all of them, and whichever end is
+// marked, the walk reads the other list. A list far longer than the one to
+// walk would cost more to mark than the walk itself, so it gets a small
+// hash table instead, built once and read by every later walk at it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "graph/graph_store.hpp"
+
 namespace tk {
 
 struct PartnerCache {
-  // Per vertex x: (b << 32) | the id of edge (b, x), for a b whose list was
-  // marked. A fact about the graph, true in every query, so no entry is
-  // ever cleared: the owner named beside the id tells whose it is.
-  std::vector<uint64_t> marks;
+  // Per vertex x: the place of x's entry in `copy`, the list marked last.
+  // Read only where x's bit is set, which it is exactly for the ends of
+  // that list, so no entry is ever cleared or needs its owner beside it:
+  // four bytes a vertex keep the marks of a graph of a few hundred thousand
+  // vertices within the nearer caches.
+  std::vector<int32_t> marks;
   // A bit per vertex, set for the ends of the list last marked, and
   // cleared through them.
   std::vector<uint64_t> bits;
-  std::vector<int32_t> ends;
-  int32_t marked = -1;  // the b whose whole live list the marks hold
+  std::vector<endpoint> copy;
+  int32_t marked = -1;  // the vertex whose whole live list the marks hold
+  // Scratch of a walk that reads the other list than the marked one: a bit
+  // per place in `copy` for each triangle met (all clear between walks),
+  // and the closing edge met there, so that the triangles go out in the
+  // marked list's order.
+  std::vector<uint64_t> met;
+  std::vector<int32_t> closing;
   // The end of the last walks and the lookups they wanted there, while they
   // keep to that end.
   int32_t run_b = -1;
@@ -41,7 +54,7 @@ struct PartnerCache {
   uint64_t generation = 0;
 
   void allocate(size_t vertices, size_t edges) {
-    marks.assign(vertices, ~uint64_t{0});
+    marks.assign(vertices, -1);
     bits.assign((vertices + 63) / 64, 0);
     table_first.assign(vertices, 0);
     table_size.assign(vertices, 0);
@@ -50,7 +63,9 @@ struct PartnerCache {
     // A table has twice the entries of its list: at most 16 bytes per edge
     // of the graph.
     pool_limit = 2 * edges + 64;
-    ends.clear();
+    copy.clear();
+    met.clear();
+    closing.clear();
     forget();
   }
   // No marks or tables kept.
@@ -64,8 +79,8 @@ struct PartnerCache {
     run_probes = 0;
   }
   void unmark() {
-    for (int32_t x : ends) bits[static_cast<uint32_t>(x) >> 6] &= ~(uint64_t{1} << (x & 63));
-    ends.clear();
+    for (const endpoint& t : copy) bits[static_cast<uint32_t>(t.u) >> 6] &= ~(uint64_t{1} << (t.u & 63));
+    copy.clear();
     marked = -1;
   }
 };

@@ -90,11 +90,19 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
   if (!delete_listed(qs, list, release)) return false;
 
   // Edge phase: every triangle lost with a queued edge lowers its partners once.
+  // The supports of the edges still in the truss count their triangles
+  // exactly: a triangle is lost only with a walked edge, which lowers both
+  // partners, or with a vertex that leaves, whose edges all leave the truss.
+  // So an edge lowered out of the truss at level 3 has lost its last
+  // triangle, and so has one short of its first (counted over what is
+  // left): no later walk meets it and its own would meet nothing. It waits
+  // in the queue as ~e, to leave in its turn without a walk.
+  const bool bare = k == 3;
   std::vector<int32_t> dying;
   auto lower = [&](int32_t e1, int32_t p, int32_t q) {
     if (sup[e1] < k - 2) return;  // already left the truss, waiting in the queue
     if (sup[e1] == k - 2) {
-      qs.work.S[tail++] = e1;
+      qs.work.S[tail++] = bare ? ~e1 : e1;
       for (int32_t y : {p, q})
         if (--tdeg[y] == 0) {
           list.push_back(y);
@@ -128,9 +136,25 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
   // that end, whose marks are then laid once.
   PartnerMarks marks(qs);
   while (head < tail) {
-    const int32_t e = qs.work.S[head++];
+    const int32_t queued = qs.work.S[head++];
+    const int32_t e = queued < 0 ? ~queued : queued;
     const edge_pair ends = qs.gs.eg[e];
     if (tdeg[ends.first] <= 0 && tdeg[ends.second] <= 0) continue;
+    if (queued < 0) {
+      erase_and_log(qs, e);
+      continue;
+    }
+    // The next edge queued, when it shares an end with this one, is most
+    // likely the next of a deleted vertex's edges: that end is worth
+    // marking for both.
+    int32_t shared = -1;
+    if (head < tail) {
+      const int32_t next = qs.work.S[head] < 0 ? ~qs.work.S[head] : qs.work.S[head];
+      const edge_pair to = qs.gs.eg[next];
+      if (to.first == ends.first || to.second == ends.first) shared = ends.first;
+      else if (to.first == ends.second || to.second == ends.second) shared = ends.second;
+    }
+    marks.expect(shared);
     for_each_triangle(qs, e, marks, [&](const Triangle& t) {
       dying.clear();
       lower(t.ea, t.a, t.x);
