@@ -1,5 +1,7 @@
 #include "upkeep/support_count.hpp"
 
+#include <algorithm>
+
 #include "community/community_walk.hpp"
 
 namespace tk {
@@ -9,48 +11,76 @@ void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
   const std::vector<int32_t>& tdeg = qs.community.tdeg;
   qs.community.hset.each([&](int32_t e) { sup[e] = 0; });
   // Each triangle is found once, from its lowest vertex, through the edges
-  // oriented upward; the closing edge is a mark, not a lookup. The upward
-  // lists lie one after another, each ended by a sentinel; d holds where
-  // each starts.
+  // oriented upward; the closing edge is a mark, not a lookup. The members
+  // are numbered by that order (a counting sort by tdeg, the ids ascending
+  // within), and the upward lists hold those numbers: the marks are then a
+  // table as long as the community, its hubs all at its end, which the
+  // upward lists mostly point to, and an entry is four bytes, its edge id
+  // beside it read only when the counts go to the edges at the end.
   auto below = [&](int32_t a, int32_t b) { return tdeg[a] < tdeg[b] || (tdeg[a] == tdeg[b] && a < b); };
-  std::vector<endpoint> up;
-  up.reserve(qs.community.hset.size() + members.size());
+  const size_t count = members.size();
+  int32_t top = 0;
+  for (int32_t v : members) top = std::max(top, tdeg[v]);
+  std::vector<int32_t> first(static_cast<size_t>(top) + 2, 0);
+  for (int32_t v : members) ++first[static_cast<size_t>(tdeg[v]) + 1];
+  for (size_t t = 1; t < first.size(); ++t) first[t] += first[t - 1];
+  std::vector<int32_t> order(count);
+  int32_t* const rank = qs.work.d.data();
+  // members ascend, so equal degrees keep the ids ascending.
   for (int32_t v : members) {
-    qs.work.d[v] = static_cast<int32_t>(up.size());
-    for (const endpoint& x : community_edges(qs, v))
-      if (below(v, x.u)) up.push_back(x);
-    up.push_back(endpoint{-1, -1});
+    const int32_t r = first[tdeg[v]]++;
+    order[r] = v;
+    rank[v] = r;
   }
+  std::vector<uint32_t> begin(count + 1);
+  std::vector<int32_t> upper, edge;
+  upper.reserve(qs.community.hset.size());
+  edge.reserve(qs.community.hset.size());
+  for (size_t r = 0; r < count; ++r) {
+    const int32_t v = order[r];
+    begin[r] = static_cast<uint32_t>(upper.size());
+    for (const endpoint& x : community_edges(qs, v))
+      if (below(v, x.u)) {
+        upper.push_back(rank[x.u]);
+        edge.push_back(x.eid);
+      }
+  }
+  begin[count] = static_cast<uint32_t>(upper.size());
   // The counts are kept per upward entry, so that the three increments of
   // a triangle land in the two lists being walked rather than anywhere in
   // the edge table; they go to the edges at the end. mark holds, per upper
-  // end, the position of its entry. Raw pointers: the counts are written
+  // end, the position of its entry, or that of a spare count past the last
+  // entry, so that a miss adds to the spare instead of taking a branch
+  // that goes either way at random. Raw pointers: the counts are written
   // through one, and the compiler must not reload the others' bases after
   // every write.
-  std::vector<int32_t> at_entry(up.size(), 0);
-  int32_t* const count = at_entry.data();
-  int32_t* const mark = qs.work.mark.data();
-  const int32_t* const start = qs.work.d.data();
-  const endpoint* const lists = up.data();
-  for (int32_t v : members) {
-    const endpoint* first = lists + start[v];
-    for (const endpoint* p = first; p->u >= 0; ++p) mark[p->u] = static_cast<int32_t>(p - lists);
-    for (const endpoint* p = first; p->u >= 0; ++p) {
+  const uint32_t spare = static_cast<uint32_t>(upper.size());
+  std::vector<int32_t> at_entry(upper.size() + 1, 0);
+  std::vector<uint32_t> marks(count, spare);
+  int32_t* const counts = at_entry.data();
+  uint32_t* const mark = marks.data();
+  const uint32_t* const start = begin.data();
+  const int32_t* const lists = upper.data();
+  for (size_t r = 0; r < count; ++r) {
+    const uint32_t from = start[r], to = start[r + 1];
+    // A triangle needs two upward edges at its lowest vertex.
+    if (to - from < 2) continue;
+    for (uint32_t i = from; i < to; ++i) mark[lists[i]] = i;
+    for (uint32_t i = from; i < to; ++i) {
+      const int32_t s = lists[i];
       int32_t here = 0;
-      const int32_t from = start[p->u];
-      for (const endpoint* r = lists + from; r->u >= 0; ++r) {
-        const int32_t closing = mark[r->u];
-        if (closing < 0) continue;
-        ++here;
-        ++count[r - lists];
-        ++count[closing];
+      for (uint32_t j = start[s], end = start[s + 1]; j < end; ++j) {
+        const uint32_t closing = mark[lists[j]];
+        const int32_t hit = closing != spare;
+        here += hit;
+        counts[j] += hit;
+        counts[closing] += hit;
       }
-      count[p - lists] += here;
+      counts[i] += here;
     }
-    for (const endpoint* p = first; p->u >= 0; ++p) mark[p->u] = -1;
+    for (uint32_t i = from; i < to; ++i) mark[lists[i]] = spare;
   }
-  for (size_t i = 0; i < up.size(); ++i)
-    if (lists[i].u >= 0) sup[lists[i].eid] += count[i];
+  for (size_t i = 0; i < upper.size(); ++i) sup[edge[i]] += counts[i];
 }
 
 }  // namespace tk

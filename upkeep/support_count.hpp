@@ -10,8 +10,7 @@ namespace tk {
 // sup of every edge of hset: its triangles over hset. `members` are the
 // vertices of hvset; the edges are oriented by tdeg (then id), which the
 // caller sets to the community degrees, so that no list longer than the
-// square root of the edge count is walked per edge. Uses d and mark as
-// scratch (mark is left all -1 again).
+// square root of the edge count is walked per edge. Uses d as scratch.
 void count_supports(QueryState& qs, const std::vector<int32_t>& members);
 
 }  // namespace tk
