@@ -157,8 +157,8 @@ struct Uninit {
 
 // The adjacency is built from both orientations of every pair, (source:
 // target, pair index), grouped by source in two steps so that no step
-// scatters over the whole table: first into ranges of 2^shift sources (a
-// few thousand ranges, whose write fronts stay in cache), then within a
+// scatters over the whole table: first into ranges of 2^shift sources (about
+// a thousand ranges, whose write fronts stay in cache), then within a
 // range, which fits in cache, by source. Each list is then sorted by
 // (target, pair index), a total order, so the lists are the same whatever
 // the order the entries arrived in, and a repeated pair is a run whose
@@ -174,7 +174,7 @@ Status build_graph(std::vector<edge_pair>&& pairs, int64_t maxid, const std::str
   const size_t P = pairs.size();
   const size_t E = 2 * P;
   int shift = 0;
-  while (shift < 16 && (static_cast<int64_t>(gs.n) >> shift) > 4096) ++shift;
+  while (shift < 16 && (static_cast<int64_t>(gs.n) >> shift) > 1024) ++shift;
   const size_t ranges = (static_cast<size_t>(gs.n) >> shift) + 1;
   const int parts = threads > 1 && P >= (size_t{1} << 16) ? threads : 1;
 
