@@ -433,34 +433,37 @@ bool read_attr_fast(std::string_view text, const GraphStore& gs, AttrTruss& at, 
   if (owed != 0) return false;
   if (items > UINT32_MAX) return false;
   // The items land all over the table: each one's count, then its place,
-  // is fetched a few items ahead.
+  // is fetched a few items ahead. Edge e's count goes to off[e + 2], so that
+  // after the sums off[e + 1] is where its items start, and is where the
+  // next one goes: once they are placed it is where they end, and the
+  // offsets are complete without a table of places beside them.
   constexpr size_t kAhead = 16;
-  assign_large(at.off, edges + 1, 0u);
+  assign_large(at.off, edges + 2, 0u);
+  uint32_t* off = at.off.data();
   for (const AttrPiece& pc : piece) {
     const std::vector<int32_t>& eid = pc.eid;
     for (size_t i = 0; i < eid.size(); ++i) {
-      if (i + kAhead < eid.size() && eid[i + kAhead] >= 0) __builtin_prefetch(&at.off[eid[i + kAhead] + 1], 1);
-      if (const int32_t e = eid[i]; e >= 0) ++at.off[e + 1];
+      if (i + kAhead < eid.size() && eid[i + kAhead] >= 0) __builtin_prefetch(&off[eid[i + kAhead] + 2], 1);
+      if (const int32_t e = eid[i]; e >= 0) ++off[e + 2];
       else ++found.skipped;
     }
   }
-  for (size_t e = 0; e < edges; ++e) at.off[e + 1] += at.off[e];
-  resize_large(at.items, at.off[edges]);
-  std::vector<uint32_t> pos;
-  reserve_large(pos, edges);
-  pos.assign(at.off.begin(), at.off.end() - 1);
+  for (size_t e = 0; e < edges; ++e) off[e + 2] += off[e + 1];
+  resize_large(at.items, off[edges + 1]);
+  keyword_truss* out = at.items.data();
   for (AttrPiece& pc : piece) {
     const std::vector<int32_t>& eid = pc.eid;
     const std::vector<keyword_truss>& kt = pc.kt;
     for (size_t i = 0; i < kt.size(); ++i) {
-      if (i + kAhead < kt.size() && eid[i + kAhead] >= 0) __builtin_prefetch(&pos[eid[i + kAhead]], 1);
+      if (i + kAhead < kt.size() && eid[i + kAhead] >= 0) __builtin_prefetch(&off[eid[i + kAhead] + 1], 1);
       if (i + kAhead / 2 < kt.size() && eid[i + kAhead / 2] >= 0)
-        __builtin_prefetch(&at.items[pos[eid[i + kAhead / 2]]], 1);
-      if (eid[i] >= 0) at.items[pos[eid[i]]++] = kt[i];
+        __builtin_prefetch(&out[off[eid[i + kAhead / 2] + 1]], 1);
+      if (eid[i] >= 0) out[off[eid[i] + 1]++] = kt[i];
     }
     AttrPiece().eid.swap(pc.eid);
     std::vector<keyword_truss>().swap(pc.kt);
   }
+  at.off.resize(edges + 1);
   return true;
 }
 
