@@ -9,10 +9,15 @@
 // programs hold before that load (the structure index, for the keywords and
 // the attribute index), so that it starts from the memory a program starts
 // from: in one process a later run would be handed the pages the run before
-// freed, already mapped, which no program gets. The clock stops when the
-// reader returns; freeing what it built is no part of the load.
+// freed, already mapped, which no program gets; and the memory the parent
+// freed is handed back before a child starts, so that a child's allocations
+// take fresh pages rather than copies of the parent's. The clock stops when
+// the reader returns; freeing what it built is no part of the load.
 #include <sys/stat.h>
 #include <sys/wait.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -92,6 +97,9 @@ int main(int argc, char** argv) {
   });
   tk::GraphStore gs;
   tk::check(kInfo, tk::Readin_index(args[1], gs));
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
   timed("keywords", args[2], [&](double& s) {
     tk::KeywordStore ks;
     return clocked(s, ks, [&](tk::KeywordStore& k) { return tk::Readin_keyword(args[2], gs, tk::kQueryKeywordLimit, k); });

@@ -207,10 +207,10 @@ if [ -n "$baseline" ]; then
   # The readers' speed as of R: today's load_speed against R's readers.
   have_base_loads=0
   if [ ! -f "$base_src/bench/load_speed.cpp" ]; then
-    cp "$bench/load_speed.cpp" "$base_src/bench/load_speed.cpp"
     printf '\nadd_executable(load_speed bench/load_speed.cpp)\ntarget_link_libraries(load_speed query)\n' \
       >>"$base_src/CMakeLists.txt"
   fi
+  cp "$bench/load_speed.cpp" "$base_src/bench/load_speed.cpp"
   if cmake -S "$base_src" -B "$base_build" >>"$base_build/build.log" 2>&1 &&
     cmake --build "$base_build" -j 2 --target load_speed >>"$base_build/build.log" 2>&1; then
     have_base_loads=1
