@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <parallel/algorithm>
+#include <thread>
+
+#include <omp.h>
 
 namespace tk {
 
@@ -14,26 +20,39 @@ namespace {
 // counts matter here; the order in which edges are filed is fixed separately,
 // so the vertices may be taken in any order and by any number of threads.
 void count_supports(GraphStore& gs, int threads) {
-  const int32_t n = gs.n;
   auto before = [&](int32_t a, int32_t b) {
     int32_t da = degree(gs, a), db = degree(gs, b);
     return da != db ? da < db : a < b;
   };
+  // Only vertices of degree two or more are in triangles. They are numbered
+  // densely, and the out-lists hold those numbers, so that each thread's
+  // marks are sized by the vertices with edges, not by the largest id: the
+  // guard on the largest id counts the tables sized by it once.
+  std::vector<int32_t> dense(static_cast<size_t>(gs.n));
+  int32_t n = 0;
+  for (int32_t v = 0; v < gs.n; ++v) dense[v] = degree(gs, v) >= 2 ? n++ : -1;
+  std::vector<int32_t> orig(static_cast<size_t>(n));
+  for (int32_t v = 0; v < gs.n; ++v)
+    if (dense[v] >= 0) orig[dense[v]] = v;
   std::vector<uint32_t> ooff(static_cast<size_t>(n) + 1, 0);
-#pragma omp parallel for num_threads(threads) schedule(static)
-  for (int32_t v = 0; v < n; ++v) {
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
+  for (int32_t d = 0; d < n; ++d) {
+    const int32_t v = orig[d];
     uint32_t c = 0;
-    for (const endpoint& x : adj(gs, v)) c += before(v, x.u);
-    ooff[v + 1] = c;
+    for (const endpoint& x : adj(gs, v)) c += dense[x.u] >= 0 && before(v, x.u);
+    ooff[d + 1] = c;
   }
-  for (int32_t v = 0; v < n; ++v) ooff[v + 1] += ooff[v];
+  for (int32_t d = 0; d < n; ++d) ooff[d + 1] += ooff[d];
   std::vector<endpoint> out(ooff[n]);
-#pragma omp parallel for num_threads(threads) schedule(static)
-  for (int32_t v = 0; v < n; ++v) {
-    uint32_t p = ooff[v];
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
+  for (int32_t d = 0; d < n; ++d) {
+    const int32_t v = orig[d];
+    uint32_t p = ooff[d];
     for (const endpoint& x : adj(gs, v))
-      if (before(v, x.u)) out[p++] = x;
+      if (dense[x.u] >= 0 && before(v, x.u)) out[p++] = endpoint{dense[x.u], x.eid};
   }
+  std::vector<int32_t>().swap(dense);
+  std::vector<int32_t>().swap(orig);
   // Counts are kept per oriented entry, so the three increments of a
   // triangle land in the two lists being intersected rather than anywhere in
   // the edge table; they are moved to edge ids at the end. Another thread's
@@ -78,18 +97,20 @@ void count_supports(GraphStore& gs, int threads) {
   }
   int32_t* sup = gs.sup.data();
   const int64_t entries = ooff[n];
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
   for (int64_t i = 0; i < entries; ++i) sup[out[i].eid] = cnt[i];
 }
 
 // Per edge during peeling: its support, and when it entered the bucket of
 // that support, as (step, sub): the number of the peeling step that lowered
 // it there (0 for the initial filing), then its place among that step's
-// changes (its filing position for step 0). See truss_decompostion.
+// changes (its filing position for step 0). See truss_decompostion. With
+// helpers, also its place in the peel queue once it is queued.
 struct Rec {
   int32_t sup;
   uint32_t step;
   uint32_t sub;
+  uint32_t at;
 };
 inline uint64_t stamp(const Rec& r) { return (static_cast<uint64_t>(r.step) << 32) | r.sub; }
 
@@ -161,58 +182,170 @@ void common_live(GraphStore& gs, std::vector<uint32_t>& live, std::vector<uint32
   dead[s] = 0;
 }
 
-// A stretch of edges next in the peel queue, peeled on several threads. Its
-// edges and their order are fixed before it starts: the edges dropping to
-// the level under scan meanwhile join the queue behind it. So each edge's
-// live triangles can be found ahead, from lists that nobody changes
-// meanwhile, and a triangle is live at the edge's turn when neither of its
-// other edges comes earlier in the stretch. The records then change as one
-// pass in step order would change them, each record by the one thread that
-// owns its range of edge ids: the changes to one record come in step order,
-// and those of one step to different records commute. The edges dropping to
-// the level are then queued by (step, position among the step's changes), as
-// one pass queues them.
-struct Stretch {
-  static constexpr size_t kPiece = 16;
-  struct Change {
-    int32_t f;       // the record
-    uint32_t step;   // the peeling step
-    uint32_t sub;    // its place among that step's changes
-  };
-  std::vector<int32_t> edges;
-  std::vector<int32_t> at;                   // per edge id, its place in the stretch, or -1
-  std::vector<std::vector<Change>> changes;  // per piece and owner
-  std::vector<std::vector<Change>> drops;    // per owner
-  std::vector<Change> merged;
-  size_t owners = 1;
-  int64_t M = 0;
+// Pieces of work that the peeling thread offers and that the other threads
+// take while they have nothing else to do. The peeling thread takes what is
+// left itself and waits only for the pieces being done, so a thread that the
+// machine deschedules holds up one short piece, not a share of every step.
+class Crew {
+ public:
+  struct Job {
+    virtual void run(uint32_t piece) = 0;
 
-  size_t owner(int32_t f) const {
-    return static_cast<size_t>(static_cast<uint64_t>(f) * owners / static_cast<uint64_t>(M));
+   protected:
+    ~Job() = default;
+  };
+
+  // Pieces 0..pieces-1 of `job`, until finish().
+  void offer(Job* job, uint32_t pieces) {
+    job_.store(job, std::memory_order_relaxed);
+    done_.store(0, std::memory_order_relaxed);
+    total_ = pieces;
+    next_.store(static_cast<uint64_t>(pieces) << 32);
+    if (sleepers_.load() > 0) {
+      std::lock_guard<std::mutex> lock(mu_);
+      cv_.notify_all();
+    }
+  }
+  // Takes the pieces left, then waits for those still being done.
+  void finish() {
+    for (;;) {
+      const uint64_t v = next_.fetch_add(1, std::memory_order_acq_rel);
+      const uint32_t c = static_cast<uint32_t>(v);
+      if (c >= (v >> 32)) break;
+      job_.load(std::memory_order_relaxed)->run(c);
+      done_.fetch_add(1, std::memory_order_release);
+    }
+    for (int spins = 0; done_.load(std::memory_order_acquire) < total_; ++spins) {
+      if (spins < 64)
+        __builtin_ia32_pause();
+      else
+        std::this_thread::yield();
+    }
+  }
+  // The other threads: pieces as they come, until close().
+  void serve() {
+    for (;;) {
+      if (help()) continue;
+      if (closed_.load()) return;
+      // Offers follow one another closely while a level is peeled: a short
+      // spin catches most of them, and a sleeper is woken by the next one.
+      bool seen = false;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+      for (int i = 0; !seen; ++i) {
+        __builtin_ia32_pause();
+        seen = offered() || closed_.load();
+        if ((i & 255) == 255 && std::chrono::steady_clock::now() > until) break;
+      }
+      if (seen) continue;
+      std::unique_lock<std::mutex> lock(mu_);
+      sleepers_.fetch_add(1);
+      cv_.wait_for(lock, std::chrono::milliseconds(2), [&] { return offered() || closed_.load(); });
+      sleepers_.fetch_sub(1);
+    }
+  }
+  void close() {
+    closed_.store(true);
+    std::lock_guard<std::mutex> lock(mu_);
+    cv_.notify_all();
   }
 
-  // The changes of piece c: per edge, its live triangles, (e1 = (x,z),
-  // e2 = (y,z)) in the order of z, e2 changed first, as common_live finds
-  // and the one pass applies them.
-  void find(const GraphStore& gs, const std::vector<uint32_t>& live, size_t c, uint32_t step0) {
-    for (size_t o = 0; o < owners; ++o) changes[c * owners + o].clear();
-    const endpoint* base = gs.g.data();
+ private:
+  bool offered() const {
+    const uint64_t v = next_.load();
+    return static_cast<uint32_t>(v) < (v >> 32);
+  }
+  bool help() {
+    uint64_t v = next_.load(std::memory_order_acquire);
+    if (static_cast<uint32_t>(v) >= (v >> 32)) return false;
+    // The piece and the count in one word: a piece taken is always one of
+    // the offer current when it was taken.
+    v = next_.fetch_add(1, std::memory_order_acq_rel);
+    const uint32_t c = static_cast<uint32_t>(v);
+    if (c >= (v >> 32)) return false;
+    job_.load(std::memory_order_relaxed)->run(c);
+    done_.fetch_add(1, std::memory_order_release);
+    return true;
+  }
+
+  std::atomic<uint64_t> next_{0};  // (pieces << 32) | next piece to take
+  std::atomic<uint32_t> done_{0};
+  std::atomic<Job*> job_{nullptr};
+  uint32_t total_ = 0;  // the peeling thread's own
+  std::atomic<bool> closed_{false};
+  std::atomic<int> sleepers_{0};
+  std::mutex mu_;
+  std::condition_variable cv_;
+};
+
+// A stretch of edges next in the peel queue, whose live triangles are found
+// on several threads before the peeling thread acts on its edges one after
+// another. Its edges and their order are fixed before it starts: the edges
+// dropping to the level under scan meanwhile join the queue behind it. An
+// edge's triangle is live at its turn when its other two edges come later
+// in the queue or are not queued yet, which can be told ahead of the turn;
+// so the records change as in one pass.
+struct Stretch {
+  static constexpr uint32_t kPiece = 16;
+  const int32_t* edges = nullptr;  // in the peel queue, which only grows behind them
+  uint32_t count = 0;
+  std::vector<std::vector<endpoint>> hits;  // per piece, (e1, e2) per triangle, edge after edge
+  std::vector<uint32_t> end;                // per edge, where its triangles end in its piece's list
+  uint32_t pieces() const { return (count + kPiece - 1) / kPiece; }
+};
+
+// One offer of the peeling thread: the triangles of a stretch, and the
+// marking as peeled of the list entries of the stretch peeled before it.
+// Nothing else changes the lists meanwhile; a marker's store and a finder's
+// load of one entry may meet, and either value serves the finder, which
+// only ever leaves out entries of peeled edges.
+struct Round final : Crew::Job {
+  static constexpr uint32_t kMarkPiece = 256;
+  GraphStore* gs = nullptr;
+  const uint32_t* live = nullptr;
+  uint32_t* dead = nullptr;
+  const Rec* rec = nullptr;
+  const int32_t* queue = nullptr;
+  Stretch* find = nullptr;
+  uint32_t find_pieces = 0;
+  const int32_t* marked = nullptr;
+  uint32_t mark_count = 0, mark_pieces = 0;
+  std::vector<std::vector<int32_t>> crowded;  // per mark piece, the lists past a quarter marked
+
+  uint32_t pieces() const { return find_pieces + mark_pieces; }
+  void run(uint32_t c) override {
+    if (c < find_pieces)
+      find_triangles(c);
+    else
+      mark(c - find_pieces);
+  }
+
+  // The triangles of piece c's edges that are live at the edge's turn, as
+  // common_live pairs them: those whose other two edges come after it in
+  // the queue, or are not queued yet (they will be queued behind it). The
+  // peeling thread queues edges meanwhile, and either place it is seen at
+  // gives the same answer.
+  void find_triangles(uint32_t c) {
+    std::vector<endpoint>& out = find->hits[c];
+    out.clear();
+    const endpoint* base = gs->g.data();
     auto less = [](const endpoint& p, int32_t key) { return p.u < key; };
-    auto earlier = [&](int32_t f, size_t i) { return at[f] >= 0 && static_cast<size_t>(at[f]) < i; };
-    for (size_t i = c * kPiece; i < std::min(edges.size(), (c + 1) * kPiece); ++i) {
-      const int32_t e = edges[i];
-      const uint32_t step = step0 + static_cast<uint32_t>(i) + 1;
-      const int32_t a = gs.eg[e].first, b = gs.eg[e].second;
+    const uint32_t last = std::min(find->count, (c + 1) * Stretch::kPiece);
+    auto after = [&](int32_t f, uint32_t turn) { return __atomic_load_n(&rec[f].at, __ATOMIC_RELAXED) > turn; };
+    for (uint32_t i = c * Stretch::kPiece; i < last; ++i) {
+      const int32_t e = find->edges[i];
+      const uint32_t turn = static_cast<uint32_t>(find->edges + i - queue);
+      const int32_t a = gs->eg[e].first, b = gs->eg[e].second;
       int32_t x = b, y = a;
-      if (degree(gs, a) < degree(gs, b)) x = a, y = b;
+      if (degree(*gs, a) < degree(*gs, b)) x = a, y = b;
       int32_t s = x, l = y;
-      if (live[x] - gs.off[x] > live[y] - gs.off[y]) s = y, l = x;
-      const endpoint* p = base + gs.off[s];
+      if (live[x] - gs->off[x] > live[y] - gs->off[y]) s = y, l = x;
+      const endpoint* p = base + gs->off[s];
       const endpoint* pe = base + live[s];
-      const endpoint* q = base + gs.off[l];
+      const endpoint* q = base + gs->off[l];
       const endpoint* qe = base + live[l];
       for (; p < pe && q < qe; ++p) {
-        if (p->eid < 0 || p->u == l) continue;
+        const int32_t pid = __atomic_load_n(&p->eid, __ATOMIC_RELAXED);
+        if (pid < 0 || p->u == l) continue;
         const int32_t z = p->u;
         for (int k = 0; k < 8 && q < qe && q->u < z; ++k) ++q;
         if (q < qe && q->u < z) {
@@ -221,14 +354,33 @@ struct Stretch {
           q = std::lower_bound(q + (stride >> 1), q + std::min(stride + 1, len), z, less);
         }
         if (q < qe && q->u == z) {
-          if (q->eid >= 0 && !earlier(p->eid, i) && !earlier(q->eid, i)) {
-            const int32_t e1 = s == x ? p->eid : q->eid, e2 = s == x ? q->eid : p->eid;
-            const uint32_t sub = 2 * static_cast<uint32_t>(e1);
-            changes[c * owners + owner(e2)].push_back(Change{e2, step, sub});
-            changes[c * owners + owner(e1)].push_back(Change{e1, step, sub + 1});
-          }
+          const int32_t qid = __atomic_load_n(&q->eid, __ATOMIC_RELAXED);
+          if (qid >= 0 && after(pid, turn) && after(qid, turn))
+            out.push_back(s == x ? endpoint{pid, qid} : endpoint{qid, pid});
           ++q;
         }
+      }
+      find->end[i] = static_cast<uint32_t>(out.size());
+    }
+  }
+
+  // Both entries of each edge of the piece marked; the lists that pass a
+  // quarter marked entries are noted, to be compacted between offers.
+  void mark(uint32_t c) {
+    std::vector<int32_t>& full = crowded[c];
+    full.clear();
+    endpoint* base = gs->g.data();
+    const uint32_t last = std::min(mark_count, (c + 1) * kMarkPiece);
+    for (uint32_t i = c * kMarkPiece; i < last; ++i) {
+      const int32_t e = marked[i];
+      for (const auto& [from, to] : {std::pair{gs->eg[e].first, gs->eg[e].second}, std::pair{gs->eg[e].second, gs->eg[e].first}}) {
+        endpoint* b = base + gs->off[from];
+        endpoint* en = base + live[from];
+        endpoint* it = std::lower_bound(b, en, to, [](const endpoint& p, int32_t key) { return p.u < key; });
+        if (it < en && it->u == to) __atomic_store_n(&it->eid, ~it->eid, __ATOMIC_RELAXED);
+        const uint32_t len = static_cast<uint32_t>(en - b);
+        const uint32_t d = __atomic_add_fetch(&dead[from], 1, __ATOMIC_RELAXED);
+        if (d * 4 > len && (d - 1) * 4 <= len) full.push_back(from);
       }
     }
   }
@@ -260,9 +412,10 @@ void truss_decompostion(GraphStore& gs, int threads) {
   count_supports(gs, threads);
   std::vector<Rec> rec(M);
   int32_t maxsup = 0;
-#pragma omp parallel for num_threads(threads) schedule(static) reduction(max : maxsup)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 65536) reduction(max : maxsup)
   for (int64_t e = 0; e < M; ++e) {
     rec[e].sup = gs.sup[e];
+    rec[e].at = UINT32_MAX;
     maxsup = std::max(maxsup, gs.sup[e]);
   }
   gs.maxsup = maxsup;
@@ -273,7 +426,7 @@ void truss_decompostion(GraphStore& gs, int threads) {
   // neighbours give each vertex its first position, so vertices file apart.
   {
     std::vector<uint32_t> first(static_cast<size_t>(n) + 1, 0);
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
     for (int32_t v = 0; v < n; ++v) {
       uint32_t c = 0;
       for (const endpoint& x : adj(gs, v)) c += v < x.u;
@@ -308,154 +461,198 @@ void truss_decompostion(GraphStore& gs, int threads) {
   std::vector<uint64_t> drops;  // (sub, edge) of the edges dropping to k
   std::vector<uint32_t> live(gs.off.begin() + 1, gs.off.end());
   std::vector<uint32_t> dead(n, 0);
-  Stretch st;
-  constexpr size_t kStretch = 16384, kLeast = 64;
-  if (threads > 1) {
-    st.at.assign(static_cast<size_t>(M), -1);
-    st.owners = static_cast<size_t>(threads);
-    st.M = M;
-    st.drops.resize(st.owners);
-  }
-  while (tail < static_cast<size_t>(M)) {
-    const size_t start = tail;
-    // The next non-empty bucket: the lowest support among unpeeled edges.
-    int32_t k = INT32_MAX;
-    for (size_t w = 0; w < words; ++w)
-      for (uint64_t bits = unpeeled[w]; bits; bits &= bits - 1) {
-        const int32_t e = static_cast<int32_t>(w * 64 + __builtin_ctzll(bits));
-        const int32_t s = rec[e].sup;
-        if (s < k) k = s, tail = start;
-        if (s == k) order[tail++] = e;
+
+  // With threads to spare, the peeling thread hands out the search for the
+  // triangles of runs of the queue a stretch at a time, and the marking of
+  // the peeled edges' entries; the other threads take those pieces when
+  // they can. The peel itself, the records and the queue stay the peeling
+  // thread's.
+  Crew crew;
+  Round round;
+  round.gs = &gs;
+  round.live = live.data();
+  round.dead = dead.data();
+  round.rec = rec.data();
+  round.queue = order.data();
+  Stretch two[2];
+  int cur = 0;
+  bool ahead = false;                 // two[cur] is offered already
+  const int32_t* pending = nullptr;   // peeled in stretches, their entries not yet marked
+  uint32_t pending_count = 0;
+  constexpr size_t kStretch = 8192, kLeast = 64;
+  auto start_round = [&](Stretch* find) {
+    round.find = find;
+    round.find_pieces = find ? find->pieces() : 0;
+    round.marked = pending;
+    round.mark_count = pending_count;
+    round.mark_pieces = (pending_count + Round::kMarkPiece - 1) / Round::kMarkPiece;
+    if (round.crowded.size() < round.mark_pieces) round.crowded.resize(round.mark_pieces);
+    pending = nullptr;
+    pending_count = 0;
+    crew.offer(&round, round.pieces());
+  };
+  // Once the pieces are done, no one reads the lists: those that passed a
+  // quarter marked entries are compacted.
+  auto end_round = [&] {
+    crew.finish();
+    for (uint32_t c = 0; c < round.mark_pieces; ++c)
+      for (const int32_t v : round.crowded[c]) {
+        endpoint* b = gs.g.data() + gs.off[v];
+        endpoint* en = gs.g.data() + live[v];
+        endpoint* w = b;
+        for (endpoint* r = b; r < en; ++r)
+          if (r->eid >= 0) *w++ = *r;
+        live[v] = static_cast<uint32_t>(w - gs.g.data());
+        dead[v] = 0;
       }
-    // Stamps are distinct, so any sort gives the one order.
-    auto by_stamp = [&](int32_t a, int32_t b) { return stamp(rec[a]) < stamp(rec[b]); };
-    if (threads > 1 && tail - start > (size_t{1} << 16))
-      __gnu_parallel::sort(order.begin() + start, order.begin() + tail, by_stamp,
-                           __gnu_parallel::multiway_mergesort_tag(threads));
-    else
-      std::sort(order.begin() + start, order.begin() + tail, by_stamp);
-    gs.maxtruss = k + 2;
-    // Applies one live triangle of the edge peeled at `step`.
-    auto lower = [&](const endpoint& t) {
-      const uint32_t sub = 2 * static_cast<uint32_t>(t.u);
-      for (const auto& [f, fs] : {std::pair{t.eid, sub}, std::pair{t.u, sub + 1}}) {  // e2, then e1
-        Rec& r = rec[f];
-        if (r.sup > k) {
-          r.step = step;
-          r.sub = fs;
-          if (--r.sup == k) drops.push_back((static_cast<uint64_t>(fs) << 32) | static_cast<uint32_t>(f));
+    round.mark_pieces = 0;
+  };
+  auto gather = [&](Stretch& st, size_t from) {
+    st.edges = order.data() + from;
+    st.count = static_cast<uint32_t>(std::min(tail - from, kStretch));
+    if (st.hits.size() < st.pieces()) st.hits.resize(st.pieces());
+    st.end.resize(st.count);
+  };
+
+  auto peel = [&](bool helped) {
+    while (tail < static_cast<size_t>(M)) {
+      const size_t start = tail;
+      // The next non-empty bucket: the lowest support among unpeeled edges.
+      int32_t k = INT32_MAX;
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = unpeeled[w]; bits; bits &= bits - 1) {
+          const int32_t e = static_cast<int32_t>(w * 64 + __builtin_ctzll(bits));
+          const int32_t s = rec[e].sup;
+          if (s < k) k = s, tail = start;
+          if (s == k) order[tail++] = e;
         }
-      }
-    };
-    // With threads to spare, a long run of the queue is taken a stretch at
-    // a time: its triangles are found on every thread, then its edges are
-    // peeled in order, each marking its two list entries instead of walking.
-    auto peel_stretch = [&] {
-      st.edges.assign(order.begin() + static_cast<ptrdiff_t>(head),
-                      order.begin() + static_cast<ptrdiff_t>(std::min(tail, head + kStretch)));
-      const size_t S = st.edges.size();
-      const size_t pieces = (S + Stretch::kPiece - 1) / Stretch::kPiece;
-      if (st.changes.size() < pieces * st.owners) st.changes.resize(pieces * st.owners);
-      for (size_t i = 0; i < S; ++i) st.at[st.edges[i]] = static_cast<int32_t>(i);
-      const uint32_t step0 = step;
-#pragma omp parallel num_threads(threads)
-      {
-#pragma omp for schedule(dynamic, 1)
-        for (size_t c = 0; c < pieces; ++c) st.find(gs, live, c, step0);
-        // The records, by owner; the marks below touch only the lists.
-#pragma omp for schedule(static, 1) nowait
-        for (size_t o = 0; o < st.owners; ++o) {
-          std::vector<Stretch::Change>& dropped = st.drops[o];
-          dropped.clear();
-          for (size_t c = 0; c < pieces; ++c)
-            for (const Stretch::Change& ch : st.changes[c * st.owners + o]) {
-              Rec& r = rec[ch.f];
-              if (r.sup > k) {
-                r.step = ch.step;
-                r.sub = ch.sub;
-                if (--r.sup == k) dropped.push_back(ch);
-              }
-            }
-        }
-        // The stretch's entries marked as peeled (each entry is one
-        // thread's); the lists are compacted after.
-#pragma omp for schedule(static)
-        for (size_t i = 0; i < S; ++i) {
-          const int32_t e = st.edges[i];
-          for (const auto& [from, to] : {std::pair{gs.eg[e].first, gs.eg[e].second}, std::pair{gs.eg[e].second, gs.eg[e].first}}) {
-            endpoint* b = gs.g.data() + gs.off[from];
-            endpoint* en = gs.g.data() + live[from];
-            endpoint* it = std::lower_bound(b, en, to, [](const endpoint& p, int32_t key) { return p.u < key; });
-            if (it < en && it->u == to) it->eid = ~it->eid;
+      // Stamps are distinct, so any sort gives the one order.
+      auto by_stamp = [&](int32_t a, int32_t b) { return stamp(rec[a]) < stamp(rec[b]); };
+      if (!helped && threads > 1 && tail - start > (size_t{1} << 16))
+        __gnu_parallel::sort(order.begin() + start, order.begin() + tail, by_stamp,
+                             __gnu_parallel::multiway_mergesort_tag(threads));
+      else
+        std::sort(order.begin() + start, order.begin() + tail, by_stamp);
+      gs.maxtruss = k + 2;
+      if (helped)
+        for (size_t i = start; i < tail; ++i) __atomic_store_n(&rec[order[i]].at, static_cast<uint32_t>(i), __ATOMIC_RELAXED);
+      // Applies one live triangle of the edge peeled at `step`.
+      auto lower = [&](const endpoint& t) {
+        const uint32_t sub = 2 * static_cast<uint32_t>(t.u);
+        for (const auto& [f, fs] : {std::pair{t.eid, sub}, std::pair{t.u, sub + 1}}) {  // e2, then e1
+          Rec& r = rec[f];
+          if (r.sup > k) {
+            r.step = step;
+            r.sub = fs;
+            if (--r.sup == k) drops.push_back((static_cast<uint64_t>(fs) << 32) | static_cast<uint32_t>(f));
           }
         }
-      }
-      for (size_t i = 0; i < S; ++i) {
-        const int32_t e = st.edges[i];
-        st.at[e] = -1;
-        unpeeled[e >> 6] &= ~(uint64_t{1} << (e & 63));
-        for (const int32_t v : {gs.eg[e].first, gs.eg[e].second}) {
-          endpoint* b = gs.g.data() + gs.off[v];
-          endpoint* en = gs.g.data() + live[v];
-          // Tighter than one pass keeps them: the stretch's walks do not
-          // compact as they go.
-          if (++dead[v] * 4 <= static_cast<uint32_t>(en - b)) continue;
-          endpoint* w = b;
-          for (endpoint* r = b; r < en; ++r)
-            if (r->eid >= 0) *w++ = *r;
-          live[v] = static_cast<uint32_t>(w - gs.g.data());
-          dead[v] = 0;
+      };
+      auto queue_drops = [&] {
+        if (drops.size() > 1) std::sort(drops.begin(), drops.end());
+        for (const uint64_t d : drops) {
+          const int32_t f = static_cast<int32_t>(d & 0xffffffffu);
+          if (helped) __atomic_store_n(&rec[f].at, static_cast<uint32_t>(tail), __ATOMIC_RELAXED);
+          order[tail++] = f;
         }
+      };
+      // The edges of a stretch whose triangles are found, in order.
+      auto peel_found = [&](const Stretch& st) {
+        for (uint32_t c = 0; c < st.pieces(); ++c) {
+          const endpoint* h = st.hits[c].data();
+          const uint32_t nh = static_cast<uint32_t>(st.hits[c].size());
+          uint32_t j = 0;
+          for (uint32_t i = c * Stretch::kPiece; i < std::min(st.count, (c + 1) * Stretch::kPiece); ++i) {
+            const int32_t e = st.edges[i];
+            ++step;
+            unpeeled[e >> 6] &= ~(uint64_t{1} << (e & 63));
+            drops.clear();
+            for (; j < st.end[i]; ++j) {
+              if (j + 16 < nh) {
+                __builtin_prefetch(&rec[h[j + 16].u]);
+                __builtin_prefetch(&rec[h[j + 16].eid]);
+              }
+              lower(h[j]);
+            }
+            queue_drops();
+          }
+        }
+        head += st.count;
+      };
+      while (head < tail) {
+        if (helped && (ahead || tail - head >= kLeast)) {
+          Stretch& st = two[cur];
+          if (!ahead) {
+            gather(st, head);
+            start_round(&st);
+          }
+          end_round();
+          // While this stretch is peeled, the next one, when the queue holds
+          // it already, is searched, and this one's entries are marked.
+          ahead = false;
+          pending = st.edges;
+          pending_count = st.count;
+          if (tail - head - st.count >= kLeast) {
+            gather(two[cur ^ 1], head + st.count);
+            start_round(&two[cur ^ 1]);
+            ahead = true;
+          }
+          peel_found(st);
+          if (ahead) cur ^= 1;
+          continue;
+        }
+        if (pending_count) {  // the plain steps read the marks
+          start_round(nullptr);
+          end_round();
+        }
+        // The queue is known ahead: fetch the records the next edges will need,
+        // their endpoints first, then those endpoints' list bounds and heads.
+        if (head + 16 < tail) __builtin_prefetch(&gs.eg[order[head + 16]]);
+        if (head + 8 < tail) {
+          const edge_pair p = gs.eg[order[head + 8]];
+          __builtin_prefetch(&gs.off[p.first]);
+          __builtin_prefetch(&gs.off[p.second]);
+          __builtin_prefetch(&live[p.first]);
+          __builtin_prefetch(&live[p.second]);
+        }
+        if (head + 4 < tail) {
+          const edge_pair p = gs.eg[order[head + 4]];
+          __builtin_prefetch(&gs.g[gs.off[p.first]]);
+          __builtin_prefetch(&gs.g[gs.off[p.second]]);
+        }
+        const int32_t e = order[head++];
+        ++step;
+        unpeeled[e >> 6] &= ~(uint64_t{1} << (e & 63));
+        const int32_t a = gs.eg[e].first, b = gs.eg[e].second;
+        int32_t x = b, y = a;
+        if (degree(gs, a) < degree(gs, b)) x = a, y = b;
+        hits.clear();
+        common_live(gs, live, dead, x, y, hits, rec.data());
+        drops.clear();
+        for (const endpoint& t : hits) lower(t);
+        queue_drops();
       }
-      head += S;
-      step += static_cast<uint32_t>(S);
-      // (step, sub) is distinct per change: the queue gets the dropping
-      // edges in one pass's order.
-      st.merged.clear();
-      for (size_t o = 0; o < st.owners; ++o) st.merged.insert(st.merged.end(), st.drops[o].begin(), st.drops[o].end());
-      std::sort(st.merged.begin(), st.merged.end(), [](const Stretch::Change& u, const Stretch::Change& v) {
-        return u.step != v.step ? u.step < v.step : u.sub < v.sub;
-      });
-      for (const Stretch::Change& ch : st.merged) order[tail++] = ch.f;
-    };
-    while (head < tail) {
-      if (threads > 1 && tail - head >= kLeast) {
-        peel_stretch();
-        continue;
+    }
+  };
+  if (threads <= 1) {
+    peel(false);
+  } else {
+#pragma omp parallel num_threads(threads)
+    {
+      if (omp_get_thread_num() == 0) {
+        peel(true);
+        crew.close();
+      } else {
+        crew.serve();
       }
-      // The queue is known ahead: fetch the records the next edges will need,
-      // their endpoints first, then those endpoints' list bounds and heads.
-      if (head + 16 < tail) __builtin_prefetch(&gs.eg[order[head + 16]]);
-      if (head + 8 < tail) {
-        const edge_pair p = gs.eg[order[head + 8]];
-        __builtin_prefetch(&gs.off[p.first]);
-        __builtin_prefetch(&gs.off[p.second]);
-        __builtin_prefetch(&live[p.first]);
-        __builtin_prefetch(&live[p.second]);
-      }
-      if (head + 4 < tail) {
-        const edge_pair p = gs.eg[order[head + 4]];
-        __builtin_prefetch(&gs.g[gs.off[p.first]]);
-        __builtin_prefetch(&gs.g[gs.off[p.second]]);
-      }
-      const int32_t e = order[head++];
-      ++step;
-      unpeeled[e >> 6] &= ~(uint64_t{1} << (e & 63));
-      const int32_t a = gs.eg[e].first, b = gs.eg[e].second;
-      int32_t x = b, y = a;
-      if (degree(gs, a) < degree(gs, b)) x = a, y = b;
-      hits.clear();
-      common_live(gs, live, dead, x, y, hits, rec.data());
-      drops.clear();
-      for (const endpoint& t : hits) lower(t);
-      if (drops.size() > 1) std::sort(drops.begin(), drops.end());
-      for (const uint64_t d : drops) order[tail++] = static_cast<int32_t>(d & 0xffffffffu);
     }
   }
 
   // Per-vertex peel-order lists, written over the adjacency storage. An
   // edge's support never changes once it is peeled, so its final support is
   // the level it was peeled at.
+  std::vector<uint32_t>().swap(live);
+  std::vector<uint32_t>().swap(dead);
   std::vector<uint32_t> pos(gs.off.begin(), gs.off.end() - 1);
   gs.inde = std::move(gs.g);
   gs.g.clear();
@@ -465,7 +662,7 @@ void truss_decompostion(GraphStore& gs, int threads) {
     gs.inde[pos[b]++] = endpoint{a, t};
   }
   // The peel order has served; its storage becomes the trussness table.
-#pragma omp parallel for num_threads(threads) schedule(static)
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 4096)
   for (int64_t e = 0; e < M; ++e) order[e] = rec[e].sup + 2;
   gs.truss = std::move(order);
 }

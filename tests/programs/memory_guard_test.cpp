@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/memory_guard.hpp"
 #include "test_support.hpp"
 
 extern char** environ;
@@ -91,6 +92,31 @@ TEST(MemoryGuard, HugeIdsAndQueriesAreRefusedBeforeTheirTables) {
   EXPECT_EQ(status, 1);
   EXPECT_GT(kib, 0);
   EXPECT_LT(kib, 100 * 1024);
+}
+
+// What the guard lets through fits its estimate at any thread count: the
+// tables sized by the largest id are not one per thread.
+TEST(MemoryGuard, AcceptedIdsTakeNoMoreThanTheEstimateOnAnyThreadCount) {
+  TempDir dir;
+  const int64_t maxid = 20000000;
+  write_text(dir.file("small"), "0 1\n1 2\n2 0\n");
+  write_text(dir.file("huge-id"), "0 1\n1 2\n2 0\n0 3\n3 4\n4 0\n0 " + std::to_string(maxid) + "\n");
+  const double estimate = static_cast<double>(maxid + 2) * kEdgeListBytesPerVertex;
+  double one_thread = 0;
+  for (const char* threads : {"1", "8"}) {
+    SCOPED_TRACE(threads);
+    int status = -1;
+    const long base = peak_kib("struct_index", {"--threads", threads, dir.file("small"), dir.file("out")}, status);
+    ASSERT_EQ(status, 0);
+    const long kib = peak_kib("struct_index", {"--threads", threads, dir.file("huge-id"), dir.file("out")}, status);
+    ASSERT_EQ(status, 0);
+    const double bytes = static_cast<double>(kib - base) * 1024;
+    if (one_thread == 0) one_thread = bytes;
+    EXPECT_LT(bytes, one_thread + estimate / 8) << kib << " KiB against " << base << " KiB";
+#if !defined(__SANITIZE_ADDRESS__)  // whose allocator holds freed blocks back for a while
+    EXPECT_LT(bytes, estimate) << kib << " KiB against " << base << " KiB";
+#endif
+  }
 }
 
 TEST(MemoryGuard, MaxMemoryTakesASize) {
