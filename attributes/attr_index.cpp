@@ -147,9 +147,12 @@ Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out
     prepare_keyword_truss(gs, ks, used[order[r]], big.back(), threads);
   }
 
-  // By default the backlog may hold about as much as the graph's tables.
+  // By default the backlog may hold about twice as much as the graph's
+  // tables: with keyword frequencies falling off as a power law, every block
+  // but the largest keyword's then fits while that one is peeled, and the
+  // threads do not wait on the file behind it.
   const size_t budget =
-      backlog ? backlog : std::max<size_t>(size_t{64} << 20, 16 * static_cast<size_t>(gs.edges()));
+      backlog ? backlog : std::max<size_t>(size_t{64} << 20, 32 * static_cast<size_t>(gs.edges()));
   std::mutex mu;
   std::condition_variable cv;
   std::vector<uint8_t> taken(kws, 0), ready(kws, 0);

@@ -17,7 +17,7 @@ namespace tk {
 // fills `at` with the trussness computed. Keywords are decomposed on
 // `threads` threads; the file and the table are the same for any number.
 // Blocks finished before the file reaches them wait in memory up to
-// `backlog` bytes (0: about the size of the graph's tables), beyond which
+// `backlog` bytes (0: about twice the size of the graph's tables), beyond which
 // the threads make the file's next block first. Prints nothing.
 Status Construct_index(const GraphStore& gs, const KeywordStore& ks, const std::string& path, AttrTruss& at,
                        int threads = 1, size_t backlog = 0);
