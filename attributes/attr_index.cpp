@@ -241,7 +241,7 @@ Status write_index(const GraphStore& gs, const KeywordStore& ks, OutFile& out, A
   out.put('\n');
   Status st = threads <= 1 ? write_sequential(gs, ks, out, at) : write_parallel(gs, ks, out, at, threads, backlog);
   if (!st.ok()) return st;
-  st = out.finish();
+  st = out.write_out();
   if (!st.ok()) return st;
   if (at) close_runs(*at);
   return {};

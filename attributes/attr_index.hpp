@@ -24,9 +24,9 @@ Status Construct_index(const GraphStore& gs, const KeywordStore& ks, const std::
 // The same without keeping the table, for a caller that reads the file back:
 // the results are then never held twice.
 Status Construct_index(const GraphStore& gs, const KeywordStore& ks, const std::string& path, int threads = 1);
-// The same into an output opened before the work, which is left finished
-// (complete and on disk under its temporary name) for the caller to commit
-// together with the run's other outputs.
+// The same into an output opened before the work, which is left written out
+// (complete under its temporary name, not yet synced: OutFile::write_out)
+// for the caller to commit together with the run's other outputs.
 Status Construct_index(const GraphStore& gs, const KeywordStore& ks, OutFile& out, int threads = 1);
 Status Construct_index(const GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss& at, int threads = 1);
 

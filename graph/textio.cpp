@@ -561,6 +561,14 @@ Status OutFile::failure(const char* what, int err) {
                       std::strerror(err));
 }
 
+Status OutFile::write_out() {
+  if (finished_) return {};
+  if (fd_ < 0) return Status::fail(path_ + ": not open");
+  flush_buffer();
+  if (failed_) return failure("cannot write", errno_);
+  return {};
+}
+
 Status OutFile::finish() {
   if (finished_) return {};
   if (fd_ < 0) return Status::fail(path_ + ": not open");

@@ -328,6 +328,10 @@ class OutFile {
   Status finish();
   Status publish();
   void discard();    // remove the temporary file
+  // The first part of finish(): every byte written out, not yet synced. The
+  // bytes can then be read back at written_path() while finish() syncs them.
+  Status write_out();
+  const std::string& written_path() const { return tmp_.empty() ? target_ : tmp_; }
 
   // Whether the bytes go to a regular file that can be read back afterwards.
   bool regular() const { return regular_; }

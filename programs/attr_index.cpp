@@ -2,10 +2,12 @@
 // each keyword's subgraph, written as the attribute index and read back.
 #include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "attributes/attr_image.hpp"
 #include "attributes/attr_index.hpp"
 #include "graph/cli.hpp"
+#include "graph/image_file.hpp"
 #include "graph/memory_guard.hpp"
 #include "graph/same_file.hpp"
 #include "graph/structure_index.hpp"
@@ -72,12 +74,31 @@ static void construct(const tk::Args& args, const tk::GraphStore& gs, const tk::
   tk::step(args, "writing the image", [&] { return tk::Write_attr_image(gs, at, ks.kwn, *image); });
 }
 
-// Reads the index just written back, as the query program will.
-static void read_back(const tk::Args& args, const std::string& path, const tk::GraphStore& gs) {
+// Commits the outputs and reads the index just written back, as the query
+// program will. The bytes are read from the temporary, opened before the
+// commit renames it, while the commit syncs them: the sync is the disk's
+// work, the reading the processors'. The commit's outcome comes first, as
+// when one follows the other.
+static void commit_and_read_back(const tk::Args& args, tk::OutFile& attr_index, tk::OutFile* image,
+                                 const tk::GraphStore& gs) {
+  auto commit = [&] { return image ? tk::commit_together({&attr_index, image}) : attr_index.commit(); };
+  // A FIFO, a device or standard output cannot be read back.
+  if (!attr_index.regular()) {
+    tk::check(kInfo, commit());
+    return;
+  }
   tk::AttrTruss attr_truss;
   tk::AttrIndexFound found;
-  tk::Status st = tk::attempt(args, "reading the attribute index back",
-                              [&] { return tk::Read_AttrIndex(path, gs, attr_truss, found, tk::thread_count(args)); });
+  tk::Status committed;
+  tk::Status st = tk::attempt(args, "reading the attribute index back", [&] {
+    tk::FileBytes text;
+    tk::Status opened = tk::load_text(attr_index.written_path(), "an attribute index", text);
+    std::thread syncing([&] { committed = commit(); });
+    if (opened.ok()) opened = tk::Read_AttrIndex_text(text.view(), args[2], gs, attr_truss, found, tk::thread_count(args));
+    syncing.join();
+    return opened;
+  });
+  tk::check(kInfo, committed);
   for (int64_t i = 0; i < found.skipped; ++i) std::puts("Non Existing Attribute Edges.");
   tk::check(kInfo, st);
 }
@@ -100,10 +121,8 @@ int main(int argc, char** argv) {
   load_keywords(args, args[1], gs, ks);
   std::clock_t t0 = std::clock();
   construct(args, gs, ks, attr_index, args.given("image") ? &image : nullptr);
-  tk::check(kInfo, args.given("image") ? tk::commit_together({&attr_index, &image}) : attr_index.commit());
   ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text
-  // A FIFO, a device or standard output cannot be read back.
-  if (attr_index.regular()) read_back(args, args[2], gs);
+  commit_and_read_back(args, attr_index, args.given("image") ? &image : nullptr, gs);
   std::printf("Finish: Attribute-Index-Construction.\nRunning Time=%s s\n",
               tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
