@@ -15,6 +15,14 @@
 
 extern char** environ;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TK_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TK_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace tk::test {
 namespace {
 
@@ -113,7 +121,7 @@ TEST(MemoryGuard, AcceptedIdsTakeNoMoreThanTheEstimateOnAnyThreadCount) {
     const double bytes = static_cast<double>(kib - base) * 1024;
     if (one_thread == 0) one_thread = bytes;
     EXPECT_LT(bytes, one_thread + estimate / 8) << kib << " KiB against " << base << " KiB";
-#if !defined(__SANITIZE_ADDRESS__)  // whose allocator holds freed blocks back for a while
+#if !defined(TK_TEST_SANITIZED)  // a sanitizer's shadow and quarantine are memory of its own
     EXPECT_LT(bytes, estimate) << kib << " KiB against " << base << " KiB";
 #endif
   }
