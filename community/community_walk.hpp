@@ -123,6 +123,16 @@ class PartnerMarks {
   // no guess), so that a run of walks at v marks v rather than their other
   // ends.
   void expect(int32_t v) { next_ = v; }
+  // The walks fetch per_edge[ea] and per_edge[eb] of the triangles met a
+  // few turns before they hand them on (null: nothing), so that the caller's
+  // reads of a table by edge id, at random over a large community, find
+  // them in cache.
+  void fetch_ahead(const int32_t* per_edge) { per_edge_ = per_edge; }
+  void ahead(int32_t ea, int32_t eb) const {
+    if (!per_edge_) return;
+    __builtin_prefetch(per_edge_ + ea);
+    __builtin_prefetch(per_edge_ + eb);
+  }
 
   // The way for a walk of edge (a, b) that reads `probes` entries at a;
   // `either` when the walk may read b's list instead.
@@ -163,6 +173,10 @@ class PartnerMarks {
   int32_t* closing() const { return c_.closing.data(); }
   int32_t b() const { return b_; }
   Way way() const { return way_; }
+  // Whether the lookups read b's hash table, and the slot where x's search
+  // in it starts, to be fetched ahead of its turn.
+  bool table() const { return table_ != nullptr; }
+  const uint64_t* first_slot(int32_t x) const { return table_ + slot_of(x, size_); }
   // Edge id of (b, x), or -1; an id not in the community means no triangle.
   int32_t operator()(int32_t x) const {
     if (table_) return probe(x);
@@ -228,6 +242,7 @@ class PartnerMarks {
   PartnerCache& c_;
   int32_t b_ = -1;
   int32_t next_ = -1;
+  const int32_t* per_edge_ = nullptr;
   Way way_ = Way::kLookup;
   const uint64_t* table_ = nullptr;
   uint32_t size_ = 0;
@@ -280,7 +295,10 @@ void marked_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& live
   const int32_t* const marks = partner.marks();
   const endpoint* const copy = partner.copy();
   const int32_t b = partner.b();
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(seen, kAhead); ++i) partner.ahead(out[i].eid, copy[marks[out[i].u]].eid);
   for (size_t i = 0; i < seen; ++i) {
+    if (i + kAhead < seen) partner.ahead(out[i + kAhead].eid, copy[marks[out[i + kAhead].u]].eid);
     const endpoint t = out[i];
     const int32_t eb = copy[marks[t.u]].eid;
     if (!hset.contains_unchecked(eb) || !hset.contains_unchecked(t.eid)) continue;
@@ -303,15 +321,16 @@ void reverse_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& liv
   const int32_t* const marks = partner.marks();
   uint64_t* const met = partner.met();
   int32_t* const closing = partner.closing();
+  const endpoint* const copy = partner.copy();
   uint32_t first = UINT32_MAX, last = 0;
   for (size_t i = 0; i < seen; ++i) {
     const uint32_t at = static_cast<uint32_t>(marks[out[i].u]);
     met[at >> 6] |= uint64_t{1} << (at & 63);
     closing[at] = out[i].eid;
+    partner.ahead(copy[at].eid, out[i].eid);
     first = std::min(first, at);
     last = std::max(last, at);
   }
-  const endpoint* const copy = partner.copy();
   const int32_t b = partner.b();
   for (uint32_t w = first >> 6; w <= last >> 6; ++w) {
     uint64_t word = met[w];
@@ -323,6 +342,46 @@ void reverse_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& liv
       if (!hset.contains_unchecked(eb) || !hset.contains_unchecked(t.eid)) continue;
       f(Triangle{a, b, t.u, t.eid, eb});
     }
+  }
+}
+
+// The live walk at a against b's hash table: the list trimmed first, then
+// its entries looked up with the slots of those a few turns ahead fetched
+// meanwhile, so that the misses in a large table overlap; tested just
+// before their turn as in marked_walk.
+template <typename F>
+void tabled_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& live, const PartnerMarks& partner,
+                 F&& f) {
+  const IdSet& hset = qs.community.hset;
+  const size_t n = live.size();
+  size_t kept = 0;
+  for (size_t r = 0; r < n; ++r) {
+    const endpoint t = live[r];
+    live[kept] = t;
+    kept += hset.contains_unchecked(t.eid);
+  }
+  live.shrink(kept);
+  // The triangles found, as (place in the list, closing edge), handed on
+  // after all the lookups.
+  std::vector<endpoint>& found = qs.work.found;
+  if (found.size() < kept) found.resize(kept);
+  endpoint* const out = found.data();
+  size_t seen = 0;
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < std::min(kept, kAhead); ++i) __builtin_prefetch(partner.first_slot(live[i].u));
+  for (size_t i = 0; i < kept; ++i) {
+    if (i + kAhead < kept) __builtin_prefetch(partner.first_slot(live[i + kAhead].u));
+    const int32_t eb = partner(live[i].u);
+    if (eb < 0) continue;
+    partner.ahead(live[i].eid, eb);
+    out[seen++] = endpoint{static_cast<int32_t>(i), eb};
+  }
+  const int32_t b = partner.b();
+  for (size_t i = 0; i < seen; ++i) {
+    const endpoint t = live[static_cast<size_t>(out[i].u)];
+    const int32_t eb = out[i].eid;
+    if (!hset.contains_unchecked(eb) || !hset.contains_unchecked(t.eid)) continue;
+    f(Triangle{a, b, t.u, t.eid, eb});
   }
 }
 
@@ -360,6 +419,10 @@ void triangles(QueryState& qs, int32_t e, Partner&& partner_at, F&& f) {
       }
       if (partner.way() == PartnerMarks::Way::kMarkedA) {
         reverse_walk(qs, a, *com.h.live(b), partner, f);
+        return;
+      }
+      if (partner.table()) {
+        tabled_walk(qs, a, *live, partner, f);
         return;
       }
     }

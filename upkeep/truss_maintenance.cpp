@@ -135,6 +135,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
   // The edges of one deleted vertex are queued together: their walks share
   // that end, whose marks are then laid once.
   PartnerMarks marks(qs);
+  marks.fetch_ahead(sup.data());
   while (head < tail) {
     const int32_t queued = qs.work.S[head++];
     const int32_t e = queued < 0 ? ~queued : queued;
