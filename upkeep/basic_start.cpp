@@ -46,8 +46,21 @@ void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
     for (size_t j = 0; j < here.size(); ++j) {
       const int32_t v = here[j].first;
       const uint32_t deg = static_cast<uint32_t>(degree(gs, v));
+      const endpoint* const list = gs.g.data() + gs.off[v];
+      // The trussness and the union-find record of the entries a few turns
+      // ahead are fetched meanwhile: both are read at random, one entry
+      // after another.
+      constexpr uint32_t kAhead = 8;
+      for (uint32_t l = here[j].second; l < deg && l < here[j].second + kAhead; ++l) {
+        __builtin_prefetch(gs.truss.data() + list[l].eid);
+        __builtin_prefetch(qs.work.comp.data() + list[l].u);
+      }
       for (uint32_t l = here[j].second; l < deg; ++l) {
-        const endpoint x = gs.g[gs.off[v] + l];
+        if (l + kAhead < deg) {
+          __builtin_prefetch(gs.truss.data() + list[l + kAhead].eid);
+          __builtin_prefetch(qs.work.comp.data() + list[l + kAhead].u);
+        }
+        const endpoint x = list[l];
         const int32_t t = gs.truss[x.eid];
         if (t < com.kmax) {
           bucket[t].push_back({v, l});
