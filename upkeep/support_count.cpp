@@ -49,13 +49,14 @@ void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
   // The counts are kept per upward entry, so that the three increments of
   // a triangle land in the two lists being walked rather than anywhere in
   // the edge table; they go to the edges at the end. mark holds, per upper
-  // end, the position of its entry, or that of a spare count past the last
-  // entry, so that a miss adds to the spare instead of taking a branch
+  // end, the position of its entry, or that of the spare counts past the
+  // last entry, so that a miss adds to a spare instead of taking a branch
   // that goes either way at random. Raw pointers: the counts are written
   // through one, and the compiler must not reload the others' bases after
   // every write.
   const uint32_t spare = static_cast<uint32_t>(upper.size());
-  std::vector<int32_t> at_entry(upper.size() + 1, 0);
+  constexpr uint32_t kSpares = 16;
+  std::vector<int32_t> at_entry(upper.size() + kSpares, 0);
   std::vector<uint32_t> marks(count, spare);
   int32_t* const counts = at_entry.data();
   uint32_t* const mark = marks.data();
@@ -74,7 +75,9 @@ void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
         const int32_t hit = closing != spare;
         here += hit;
         counts[j] += hit;
-        counts[closing] += hit;
+        // A miss adds its nothing to one of several spares in turn: misses
+        // in a row on one spare would each wait for the last one's store.
+        counts[closing + ((j & (kSpares - 1)) & (0u - static_cast<uint32_t>(1 - hit)))] += hit;
       }
       counts[i] += here;
     }
