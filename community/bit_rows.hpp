@@ -124,6 +124,20 @@ class BitRows {
   }
   // The id of the edge between members x and z, built with the rows.
   int32_t edge_id_between(int32_t x, int32_t z) const { return eids_[static_cast<size_t>(position(x, z))]; }
+  // The position of the edge between members x and z, built with the rows.
+  int32_t position_between(int32_t x, int32_t z) const { return position(x, z); }
+  // Whether the edge between members x and z was built with the rows.
+  bool built(int32_t x, int32_t z) const {
+    return (full_[static_cast<size_t>(x) * words_ + static_cast<size_t>(z) / 64] >> (z % 64)) & 1;
+  }
+  // The member positions of the ends of edge j.
+  int32_t first_end(size_t j) const { return ends_[2 * j]; }
+  int32_t second_end(size_t j) const { return ends_[2 * j + 1]; }
+  // The vertex id of gs of member x.
+  int32_t member(int32_t x) const { return members_[static_cast<size_t>(x)]; }
+  size_t members() const { return members_.size(); }
+  // Whether the positions are read from a square of members (see grid_).
+  bool squared() const { return !grid_.empty(); }
   // The edge between vertices a and b of gs leaves, when the rows hold both.
   void drop_between(int32_t a, int32_t b) {
     const int32_t x = local_[a], y = local_[b];

@@ -58,6 +58,15 @@ struct Community {
   // and an edge is present in the rows exactly while it is in hset: every
   // erase from hset while rows are kept drops it from the rows too.
   BitRows rows;
+  // The supports as the rows place them, read and written by the truss
+  // upkeep instead of sup while row_sup_kept (the rows are kept and every
+  // entry of h is an edge of them): by pair of members (x * n + z, both
+  // cells of a pair alike) when the rows read positions from a square of
+  // members, by edge position otherwise. A triangle of the rows then finds
+  // its edges' supports beside the rows of the edge walked, with no turn
+  // through the edge ids. Cells of pairs without an edge hold anything.
+  std::vector<int32_t> row_sup;
+  bool row_sup_kept = false;
 };
 
 // Per-vertex work arrays (n+1 entries each) and the scratch of the searches.

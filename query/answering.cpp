@@ -98,6 +98,7 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   qs.removal.rm_point = 0;
   com.h.reset();
   com.rows.clear();
+  com.row_sup_kept = false;
   forget_distances(qs);
   forget_keywords(qs);
   const std::string why = unanswerable(qs, Q_in, W);
@@ -289,6 +290,7 @@ Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q
 void ShowComunity(QueryState& qs) {
   Community& com = qs.community;
   com.rows.clear();
+  com.row_sup_kept = false;
   forget_distances(qs);
   forget_keywords(qs);
   for (int64_t j = qs.removal.rm_point; j < qs.removal.rm_m; ++j) com.hset.insert(qs.removal.rm[j]);

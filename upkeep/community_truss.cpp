@@ -144,6 +144,12 @@ void settle_vertices(QueryState& qs, const std::vector<int32_t>& members) {
 void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
   const std::vector<int32_t> members = qs.community.hvset.ascending();
   const std::vector<int32_t> edges = qs.community.hset.ascending();
+  // The truss upkeep reads supports by position only when every entry of h
+  // it may walk is an edge of the rows.
+  bool covered = true;
+  for (int32_t v : members)
+    for (const endpoint& x : qs.community.h.at(v))
+      if (!qs.community.hset.contains(x.eid)) covered = false;
   for (int32_t v : members) qs.community.tdeg[v] = 0;
   BitRows& rows = qs.community.rows;
   rows.build(qs.gs, members, edges);
@@ -181,14 +187,33 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     for (const auto& [j, level] : gone)
       if (level >= hold) rows.put_back(j);
   }
-  // Supports of what is left, an edge that went back included.
-  for (size_t j = 0; j < edges.size(); ++j)
-    if (qs.community.hset.contains(edges[j])) qs.community.sup[edges[j]] = rows.common(j);
+  // Supports of what is left, an edge that went back included; the edges
+  // peeled for good keep -1.
+  std::vector<int32_t>& kept = qs.community.row_sup;
+  const size_t n = rows.members();
+  if (covered) {
+    if (!rows.squared()) kept.assign(edges.size(), -1);
+    else if (kept.size() < n * n) kept.resize(n * n);
+  }
+  for (size_t j = 0; j < edges.size(); ++j) {
+    const int32_t c = qs.community.hset.contains(edges[j]) ? rows.common(j) : -1;
+    if (c >= 0) qs.community.sup[edges[j]] = c;
+    if (!covered) continue;
+    if (rows.squared()) {
+      const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
+      kept[x * n + z] = c;
+      kept[z * n + x] = c;
+    } else {
+      kept[j] = c;
+    }
+  }
+  qs.community.row_sup_kept = covered;
   settle_vertices(qs, members);
 }
 
 void peel_by_triangle_walks(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
   qs.community.rows.clear();
+  qs.community.row_sup_kept = false;
   const std::vector<int32_t> members = qs.community.hvset.ascending();
   const std::vector<int32_t> edges = qs.community.hset.ascending();
   for (int32_t v : members) qs.community.tdeg[v] = static_cast<int32_t>(qs.community.h.size_of(v));

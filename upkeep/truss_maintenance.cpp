@@ -1,5 +1,8 @@
 #include "upkeep/truss_maintenance.hpp"
 
+#include <optional>
+#include <utility>
+
 #include "community/community_walk.hpp"
 #include "upkeep/support_count.hpp"
 
@@ -53,11 +56,140 @@ bool drop_listed(QueryState& qs, const std::vector<int32_t>& list) {
 
 namespace {
 
+// row_sup by pair of members: both cells of a pair written, so that the
+// supports of the edges at member x are read from x's own stretch.
+struct SquareSupports {
+  int32_t* s;
+  size_t n;
+  int32_t get(int32_t x, int32_t z) const { return s[static_cast<size_t>(x) * n + static_cast<size_t>(z)]; }
+  void set(int32_t x, int32_t z, int32_t v) const {
+    s[static_cast<size_t>(x) * n + static_cast<size_t>(z)] = v;
+    s[static_cast<size_t>(z) * n + static_cast<size_t>(x)] = v;
+  }
+};
+
+// row_sup by edge position.
+struct PositionSupports {
+  int32_t* s;
+  const BitRows& rows;
+  int32_t get(int32_t x, int32_t z) const { return s[rows.position_between(x, z)]; }
+  void set(int32_t x, int32_t z, int32_t v) const { s[rows.position_between(x, z)] = v; }
+};
+
+// Efficient_Truss_Maintain on a community whose rows are kept with row_sup:
+// the same deletions, releases, lowerings, queue and log, in the same order
+// (which decides what the cascade takes), with the supports as the rows
+// place them and the queue by edge position, so that a triangle costs two
+// bits and two supports read beside the rows instead of a turn through the
+// edge ids.
+template <typename Supports>
+bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Supports& sup) {
+  Community& com = qs.community;
+  BitRows& rows = com.rows;
+  const int32_t k = com.kmax;
+  int32_t* const tdeg = com.tdeg.data();
+  int32_t* const S = qs.work.S.data();
+  RemovalLog& log = qs.removal;
+  size_t head = 0, tail = 0;
+  auto erase_at = [&](int32_t j) {
+    const int32_t e = rows.edge_id(static_cast<size_t>(j));
+    if (!com.hset.erase(e)) return;
+    rows.drop(static_cast<size_t>(j));
+    if (log.rm_m < static_cast<int64_t>(log.rm.size())) log.rm[log.rm_m++] = e;
+  };
+  // x is an entry of h at the member in place lv.
+  auto release = [&](int32_t lv, const endpoint& x) {
+    const int32_t lx = rows.local(x.u);
+    if (tdeg[x.u] > 0) {
+      if (sup.get(lv, lx) >= k - 2) {
+        S[tail++] = rows.position_between(lv, lx);
+        sup.set(lv, lx, k - 3);
+      }
+    } else {
+      erase_at(rows.position_between(lv, lx));
+    }
+  };
+
+  for (int32_t v : list) tdeg[v] = 0;
+  for (size_t p = 0; p < list.size(); ++p) {
+    const int32_t v = list[p];
+    if (com.qset.contains(v)) return false;
+    const int32_t lv = rows.local(v);
+    for (const endpoint& x : com.h.at(v)) {
+      if (--tdeg[x.u] == 0) list.push_back(x.u);
+      release(lv, x);
+    }
+  }
+
+  std::vector<int32_t> dying;
+  // The edge between members lp and lx, of vertices p and x.
+  auto lower = [&](int32_t lp, int32_t lx, int32_t p, int32_t x) {
+    const int32_t s = sup.get(lp, lx);
+    if (s < k - 2) return;
+    if (s == k - 2) {
+      S[tail++] = rows.position_between(lp, lx);
+      for (int32_t y : {p, x})
+        if (--tdeg[y] == 0) {
+          list.push_back(y);
+          dying.push_back(y);
+        }
+    }
+    sup.set(lp, lx, s - 1);
+  };
+  while (head < tail) {
+    const int32_t j = S[head++];
+    int32_t ra = rows.first_end(static_cast<size_t>(j)), rb = rows.second_end(static_cast<size_t>(j));
+    int32_t a = rows.member(ra), b = rows.member(rb);
+    if (tdeg[a] <= 0 && tdeg[b] <= 0) continue;
+    // The walk of for_each_triangle: from the end with the shorter list (the
+    // smaller id on a tie), in its list order.
+    if (com.h.size_of(b) < com.h.size_of(a)) {
+      std::swap(a, b);
+      std::swap(ra, rb);
+    }
+    auto triangle = [&](int32_t x, int32_t rx) {
+      dying.clear();
+      lower(ra, rx, a, x);
+      lower(rb, rx, b, x);
+      for (int32_t y : dying) {
+        const int32_t ry = rows.local(y);
+        for (const endpoint& z : com.h.at(y)) release(ry, z);
+      }
+    };
+    if (const std::optional<CommunityAdjacency::Live> live = com.h.live(a)) {
+      size_t kept = 0;
+      for (size_t r = 0; r < live->size(); ++r) {
+        const endpoint t = (*live)[r];
+        const int32_t x = rows.local(t.u);
+        if (!rows.present(ra, x)) continue;
+        (*live)[kept++] = t;
+        if (rows.present(rb, x)) triangle(t.u, x);
+      }
+      live->shrink(kept);
+    } else {
+      for (const endpoint& t : com.h.at(a)) {
+        const int32_t x = rows.local(t.u);
+        if (rows.present(ra, x) && rows.present(rb, x)) triangle(t.u, x);
+      }
+    }
+    erase_at(j);
+  }
+  return drop_listed(qs, list);
+}
+
+bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list) {
+  Community& com = qs.community;
+  if (com.rows.squared()) return truss_maintain_on_rows(qs, list, SquareSupports{com.row_sup.data(), com.rows.members()});
+  return truss_maintain_on_rows(qs, list, PositionSupports{com.row_sup.data(), com.rows});
+}
+
 // Efficient_Truss_Maintain, or with `counted` false its first deletion
 // from a community whose supports are not counted yet (see
 // Truss_Maintain_Before_Counting).
 bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
   Community& com = qs.community;
+  if (!counted) com.row_sup_kept = false;  // the supports are counted into sup
+  if (counted && com.row_sup_kept && !com.rows.empty()) return truss_maintain_on_rows(qs, list);
   const int32_t k = com.kmax;
   std::vector<int32_t>& sup = com.sup;
   std::vector<int32_t>& tdeg = com.tdeg;
@@ -175,6 +307,16 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) { retu
 
 bool Truss_Maintain_Before_Counting(QueryState& qs, std::vector<int32_t>& list) {
   return truss_maintain(qs, list, false);
+}
+
+int32_t kept_support(const QueryState& qs, int32_t e) {
+  const Community& com = qs.community;
+  const BitRows& rows = com.rows;
+  if (!com.row_sup_kept || rows.empty()) return com.sup[e];
+  const int32_t x = rows.local(qs.gs.eg[e].first), z = rows.local(qs.gs.eg[e].second);
+  if (x < 0 || z < 0 || !rows.built(x, z)) return com.sup[e];
+  if (rows.squared()) return com.row_sup[static_cast<size_t>(x) * rows.members() + static_cast<size_t>(z)];
+  return com.row_sup[rows.position_between(x, z)];
 }
 
 bool K2_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {

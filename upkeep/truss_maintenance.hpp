@@ -20,6 +20,10 @@ bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list);
 // another order.
 bool Truss_Maintain_Before_Counting(QueryState& qs, std::vector<int32_t>& list);
 
+// The support the upkeep keeps for community edge e: in row_sup while it
+// is kept, in sup otherwise.
+int32_t kept_support(const QueryState& qs, int32_t e);
+
 // The same for kmax = 2.
 bool K2_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list);
 

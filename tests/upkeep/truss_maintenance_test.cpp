@@ -147,6 +147,9 @@ TEST(K2TrussMaintain, PathCases) {
 // dense groups over a sparse rest, the three give the same removal log,
 // community, supports and truss degrees.
 TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
+  // Communities whose rows keep the supports by pair of members, and by
+  // edge position.
+  int squared = 0, by_position = 0;
   for (unsigned seed = 1; seed <= 30; ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -173,6 +176,7 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
       int32_t k = 3 + static_cast<int32_t>(seed % 4);
       Triangle_Truss(w.qs, Q, k);
       w.qs.community.kmax = k;
+      if (form == 0 && w.qs.community.row_sup_kept) ++(w.qs.community.rows.squared() ? squared : by_position);
       if (form >= 1) w.qs.community.rows.clear();
       if (form == 2) w.qs.community.h[members[0]];  // touching a list ends the live copies
       std::vector<bool> oks;
@@ -188,7 +192,7 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
       edges.push_back(w.edges());
       vertices.push_back(w.vertices());
       Ids s, t;
-      for (auto [a, b] : all) s.push_back(w.qs.community.hset.contains(w.e(a, b)) ? w.qs.community.sup[w.e(a, b)] : -9);
+      for (auto [a, b] : all) s.push_back(w.qs.community.hset.contains(w.e(a, b)) ? kept_support(w.qs, w.e(a, b)) : -9);
       for (int32_t v : members) t.push_back(w.qs.community.tdeg[v]);
       sups.push_back(s);
       tdegs.push_back(t);
@@ -203,6 +207,8 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
       EXPECT_EQ(tdegs[form], tdegs[0]);
     }
   }
+  EXPECT_GT(squared, 0);
+  EXPECT_GT(by_position, 0);
 }
 
 }  // namespace
