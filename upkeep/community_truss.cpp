@@ -77,6 +77,40 @@ int32_t peel(std::vector<int32_t>& s, int32_t levels, Drop&& drop, Triangles&& t
   return levels;
 }
 
+// peel() over rows of bits. A level takes out the edges whose support is
+// the level's own at its start (every lower one left before), then those
+// that fall to it meanwhile, in no set order; what each level takes is the
+// same as peel()'s. The rows find an edge's triangles in a few words, so the
+// upkeep of buckets would cost more than the triangles themselves: the
+// edges of a level are found by one pass over the supports instead.
+template <typename Drop, typename Stop>
+int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&& drop, Gone& gone, Stop&& stop) {
+  const size_t m = s.size();
+  int32_t* const sup = s.data();
+  std::vector<int32_t> stack(m);
+  int32_t* const todo = stack.data();
+  for (int32_t i = 0; i < levels; ++i) {
+    const size_t before = gone.size();
+    size_t n = 0;
+    for (size_t j = 0; j < m; ++j) {
+      todo[n] = static_cast<int32_t>(j);
+      n += sup[j] == i;
+    }
+    while (n > 0) {
+      const int32_t j = todo[--n];
+      sup[j] = -1;
+      drop(j);
+      gone.emplace_back(j, i);
+      rows.for_each_common(static_cast<size_t>(j), [&](int32_t a, int32_t c) {
+        if (sup[a] > i && --sup[a] == i) todo[n++] = a;
+        if (sup[c] > i && --sup[c] == i) todo[n++] = c;
+      });
+    }
+    if (stop(i, gone.size() != before)) return i;
+  }
+  return levels;
+}
+
 // The lowest peeled level at which the query still holds together (every
 // query vertex in one component; a lone query vertex: with an edge), found
 // by joining the edges back from the highest level down; `levels` when the
@@ -174,14 +208,13 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     // A lone query vertex holds while it keeps an edge; one outside the
     // community never holds.
     const auto holds = [&] { return valid && (at.size() == 1 ? rows.has_edge(at[0]) : rows.joined(at)); };
-    const int32_t hold = peel(
-        s, levels,
+    const int32_t hold = peel_rows(
+        rows, s, levels,
         [&](int32_t j) {
           rows.drop(j);
           qs.community.hset.erase(edges[j]);
         },
-        [&](int32_t j, auto&& f) { rows.for_each_common(j, f); }, gone,
-        [&](int32_t i, bool removed) { return (i == 0 || removed) && !holds(); });
+        gone, [&](int32_t i, bool removed) { return (i == 0 || removed) && !holds(); });
     if (hold < levels) k = hold + 2;
     restore_from(qs, edges, gone, hold);
     for (const auto& [j, level] : gone)
