@@ -138,6 +138,9 @@ class BitRows {
   size_t members() const { return members_.size(); }
   // Whether the positions are read from a square of members (see grid_).
   bool squared() const { return !grid_.empty(); }
+  // Words per row, and the row of present edges of member x.
+  size_t words() const { return words_; }
+  const uint64_t* present_row(int32_t x) const { return row(x); }
   // The edge between vertices a and b of gs leaves, when the rows hold both.
   void drop_between(int32_t a, int32_t b) {
     const int32_t x = local_[a], y = local_[b];

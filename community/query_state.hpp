@@ -67,6 +67,12 @@ struct Community {
   // through the edge ids. Cells of pairs without an edge hold anything.
   std::vector<int32_t> row_sup;
   bool row_sup_kept = false;
+  // Beside row_sup, rows of bits like the rows' own: the edges whose
+  // support is exactly row_tight_k - 2, the ones a lost triangle takes out
+  // of a row_tight_k-truss. A walk whose triangles have none of them only
+  // lowers supports, in whatever order.
+  std::vector<uint64_t> row_tight;
+  int32_t row_tight_k = 0;
 };
 
 // Per-vertex work arrays (n+1 entries each) and the scratch of the searches.

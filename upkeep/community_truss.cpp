@@ -223,21 +223,28 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
   // Supports of what is left, an edge that went back included; the edges
   // peeled for good keep -1.
   std::vector<int32_t>& kept = qs.community.row_sup;
-  const size_t n = rows.members();
+  std::vector<uint64_t>& tight = qs.community.row_tight;
+  const size_t n = rows.members(), words = rows.words();
   if (covered) {
     if (!rows.squared()) kept.assign(edges.size(), -1);
     else if (kept.size() < n * n) kept.resize(n * n);
+    tight.assign(n * words, 0);
+    qs.community.row_tight_k = k;
   }
   for (size_t j = 0; j < edges.size(); ++j) {
     const int32_t c = qs.community.hset.contains(edges[j]) ? rows.common(j) : -1;
     if (c >= 0) qs.community.sup[edges[j]] = c;
     if (!covered) continue;
+    const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
     if (rows.squared()) {
-      const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
       kept[x * n + z] = c;
       kept[z * n + x] = c;
     } else {
       kept[j] = c;
+    }
+    if (c >= 0 && c == k - 2) {
+      tight[x * words + z / 64] |= uint64_t{1} << (z % 64);
+      tight[z * words + x / 64] |= uint64_t{1} << (x % 64);
     }
   }
   qs.community.row_sup_kept = covered;

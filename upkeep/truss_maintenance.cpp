@@ -1,5 +1,6 @@
 #include "upkeep/truss_maintenance.hpp"
 
+#include <bit>
 #include <optional>
 #include <utility>
 
@@ -97,6 +98,17 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
     rows.drop(static_cast<size_t>(j));
     if (log.rm_m < static_cast<int64_t>(log.rm.size())) log.rm[log.rm_m++] = e;
   };
+  // The tight rows follow the supports when they were laid for this level.
+  const size_t words = rows.words();
+  const bool follow = com.row_tight_k == k && com.row_tight.size() == rows.members() * words;
+  uint64_t* const tight = com.row_tight.data();
+  auto mark = [&](int32_t x, int32_t z, bool on) {
+    uint64_t& p = tight[static_cast<size_t>(x) * words + static_cast<size_t>(z) / 64];
+    uint64_t& q = tight[static_cast<size_t>(z) * words + static_cast<size_t>(x) / 64];
+    const uint64_t pz = uint64_t{1} << (z % 64), qx = uint64_t{1} << (x % 64);
+    p = on ? (p | pz) : (p & ~pz);
+    q = on ? (q | qx) : (q & ~qx);
+  };
   // x is an entry of h at the member in place lv.
   auto release = [&](int32_t lv, const endpoint& x) {
     const int32_t lx = rows.local(x.u);
@@ -104,6 +116,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
       if (sup.get(lv, lx) >= k - 2) {
         S[tail++] = rows.position_between(lv, lx);
         sup.set(lv, lx, k - 3);
+        if (follow) mark(lv, lx, false);
       }
     } else {
       erase_at(rows.position_between(lv, lx));
@@ -128,19 +141,56 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
     if (s < k - 2) return;
     if (s == k - 2) {
       S[tail++] = rows.position_between(lp, lx);
+      if (follow) mark(lp, lx, false);
       for (int32_t y : {p, x})
         if (--tdeg[y] == 0) {
           list.push_back(y);
           dying.push_back(y);
         }
+    } else if (s == k - 1 && follow) {
+      mark(lp, lx, true);
     }
     sup.set(lp, lx, s - 1);
+  };
+  // A walk that meets no tight edge queues nothing and kills nobody: its
+  // lowerings touch only the supports above k - 2, each once, so they are
+  // made in the order of the common bits.
+  std::vector<uint64_t> common(words);
+  uint64_t* const both = common.data();
+  auto quiet_walk = [&](int32_t ra, int32_t rb) {
+    const uint64_t* pa = rows.present_row(ra);
+    const uint64_t* pb = rows.present_row(rb);
+    const uint64_t* ta = tight + static_cast<size_t>(ra) * words;
+    const uint64_t* tb = tight + static_cast<size_t>(rb) * words;
+    uint64_t loud = 0;
+    for (size_t w = 0; w < words; ++w) {
+      both[w] = pa[w] & pb[w];
+      loud |= both[w] & (ta[w] | tb[w]);
+    }
+    if (loud) return false;
+    auto plain = [&](int32_t lp, int32_t lx) {
+      const int32_t s = sup.get(lp, lx);
+      if (s <= k - 2) return;
+      if (s == k - 1) mark(lp, lx, true);
+      sup.set(lp, lx, s - 1);
+    };
+    for (size_t w = 0; w < words; ++w)
+      for (uint64_t bits = both[w]; bits != 0; bits &= bits - 1) {
+        const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        plain(ra, x);
+        plain(rb, x);
+      }
+    return true;
   };
   while (head < tail) {
     const int32_t j = S[head++];
     int32_t ra = rows.first_end(static_cast<size_t>(j)), rb = rows.second_end(static_cast<size_t>(j));
     int32_t a = rows.member(ra), b = rows.member(rb);
     if (tdeg[a] <= 0 && tdeg[b] <= 0) continue;
+    if (follow && quiet_walk(ra, rb)) {
+      erase_at(j);
+      continue;
+    }
     // The walk of for_each_triangle: from the end with the shorter list (the
     // smaller id on a tie), in its list order.
     if (com.h.size_of(b) < com.h.size_of(a)) {
