@@ -85,17 +85,45 @@ int32_t peel(std::vector<int32_t>& s, int32_t levels, Drop&& drop, Triangles&& t
 // edges of a level are found by one pass over the supports instead.
 template <typename Drop, typename Stop>
 int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&& drop, Gone& gone, Stop&& stop) {
-  const size_t m = s.size();
   int32_t* const sup = s.data();
-  std::vector<int32_t> stack(m);
+  // The positions of the edges left, in blocks of eight; an edge taken out
+  // leaves at the next pass, its support -1 matching no level.
+  constexpr size_t kBlock = 8;
+  std::vector<int32_t> left(s.size());
+  for (size_t j = 0; j < s.size(); ++j) left[j] = static_cast<int32_t>(j);
+  size_t m = s.size();
+  std::vector<int32_t> stack(s.size());
   int32_t* const todo = stack.data();
   for (int32_t i = 0; i < levels; ++i) {
     const size_t before = gone.size();
-    size_t n = 0;
-    for (size_t j = 0; j < m; ++j) {
-      todo[n] = static_cast<int32_t>(j);
-      n += sup[j] == i;
+    size_t n = 0, kept = 0, b = 0;
+    // Most blocks hold no edge of the level and none taken out: they are
+    // told apart by a test the compiler makes on all eight at once.
+    for (; b + kBlock <= m; b += kBlock) {
+      int level = 0, out = 0;
+      for (size_t t = 0; t < kBlock; ++t) {
+        const int32_t v = sup[left[b + t]];
+        level |= v == i;
+        out |= v < 0;
+      }
+      if (!(level | out)) {
+        if (kept != b)
+          for (size_t t = 0; t < kBlock; ++t) left[kept + t] = left[b + t];
+        kept += kBlock;
+        continue;
+      }
+      for (size_t t = 0; t < kBlock; ++t) {
+        const int32_t j = left[b + t], v = sup[j];
+        if (v == i) todo[n++] = j;
+        if (v >= 0) left[kept++] = j;
+      }
     }
+    for (; b < m; ++b) {
+      const int32_t j = left[b], v = sup[j];
+      if (v == i) todo[n++] = j;
+      if (v >= 0) left[kept++] = j;
+    }
+    m = kept;
     while (n > 0) {
       const int32_t j = todo[--n];
       sup[j] = -1;
