@@ -73,6 +73,9 @@ struct Community {
   // lowers supports, in whatever order.
   std::vector<uint64_t> row_tight;
   int32_t row_tight_k = 0;
+  // With row_sup by pair of members: the place of member z in the list of
+  // member x in h (x * n + z), the order the triangle walks follow.
+  std::vector<int32_t> row_rank;
 };
 
 // Per-vertex work arrays (n+1 entries each) and the scratch of the searches.

@@ -275,6 +275,15 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
       tight[z * words + x / 64] |= uint64_t{1} << (x % 64);
     }
   }
+  if (covered && rows.squared()) {
+    std::vector<int32_t>& rank = qs.community.row_rank;
+    if (rank.size() < n * n) rank.resize(n * n);
+    for (int32_t v : members) {
+      const size_t x = static_cast<size_t>(rows.local(v));
+      int32_t r = 0;
+      for (const endpoint& e : qs.community.h.at(v)) rank[x * n + static_cast<size_t>(rows.local(e.u))] = r++;
+    }
+  }
   qs.community.row_sup_kept = covered;
   settle_vertices(qs, members);
 }

@@ -1,5 +1,6 @@
 #include "upkeep/truss_maintenance.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 #include <utility>
@@ -62,6 +63,7 @@ namespace {
 struct SquareSupports {
   int32_t* s;
   size_t n;
+  static bool ranked() { return true; }
   int32_t get(int32_t x, int32_t z) const { return s[static_cast<size_t>(x) * n + static_cast<size_t>(z)]; }
   void set(int32_t x, int32_t z, int32_t v) const {
     s[static_cast<size_t>(x) * n + static_cast<size_t>(z)] = v;
@@ -73,6 +75,7 @@ struct SquareSupports {
 struct PositionSupports {
   int32_t* s;
   const BitRows& rows;
+  static bool ranked() { return false; }
   int32_t get(int32_t x, int32_t z) const { return s[rows.position_between(x, z)]; }
   void set(int32_t x, int32_t z, int32_t v) const { s[rows.position_between(x, z)] = v; }
 };
@@ -182,6 +185,50 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
       }
     return true;
   };
+  // A walk whose tight edges can kill no vertex queues them in the order of
+  // the walk and changes nothing else its other triangles read: those only
+  // lower supports, in whatever order, and the tight ones are taken in the
+  // order of the walking end's list, read from row_rank.
+  const int32_t* const rank = sup.ranked() ? com.row_rank.data() : nullptr;
+  const size_t n = rows.members();
+  std::vector<std::pair<int32_t, int32_t>> loud;
+  auto ranked_walk = [&](int32_t ra, int32_t rb, int32_t a, int32_t b) {
+    const uint64_t* ta = tight + static_cast<size_t>(ra) * words;
+    const uint64_t* tb = tight + static_cast<size_t>(rb) * words;
+    int32_t at_a = 0, at_b = 0;
+    loud.clear();
+    for (size_t w = 0; w < words; ++w) {
+      at_a += count_bits(both[w] & ta[w]);
+      at_b += count_bits(both[w] & tb[w]);
+      for (uint64_t bits = both[w] & (ta[w] | tb[w]); bits != 0; bits &= bits - 1) {
+        const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        const int32_t y = rows.member(x);
+        const int32_t lost = ((ta[w] >> (x % 64)) & 1) + ((tb[w] >> (x % 64)) & 1);
+        if (tdeg[y] > 0 && tdeg[y] <= lost) return false;
+        loud.emplace_back(rank[static_cast<size_t>(ra) * n + static_cast<size_t>(x)], x);
+      }
+    }
+    if ((tdeg[a] > 0 && tdeg[a] <= at_a) || (tdeg[b] > 0 && tdeg[b] <= at_b)) return false;
+    for (size_t w = 0; w < words; ++w)
+      for (uint64_t bits = both[w] & ~(ta[w] | tb[w]); bits != 0; bits &= bits - 1) {
+        const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+        const int32_t sa = sup.get(ra, x), sb = sup.get(rb, x);
+        if (sa > k - 2) {
+          if (sa == k - 1) mark(ra, x, true);
+          sup.set(ra, x, sa - 1);
+        }
+        if (sb > k - 2) {
+          if (sb == k - 1) mark(rb, x, true);
+          sup.set(rb, x, sb - 1);
+        }
+      }
+    std::sort(loud.begin(), loud.end());
+    for (const auto& [r, x] : loud) {
+      lower(ra, x, a, rows.member(x));
+      lower(rb, x, b, rows.member(x));
+    }
+    return true;
+  };
   while (head < tail) {
     const int32_t j = S[head++];
     int32_t ra = rows.first_end(static_cast<size_t>(j)), rb = rows.second_end(static_cast<size_t>(j));
@@ -196,6 +243,10 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
     if (com.h.size_of(b) < com.h.size_of(a)) {
       std::swap(a, b);
       std::swap(ra, rb);
+    }
+    if (follow && rank && ranked_walk(ra, rb, a, b)) {
+      erase_at(j);
+      continue;
     }
     auto triangle = [&](int32_t x, int32_t rx) {
       dying.clear();
