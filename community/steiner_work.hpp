@@ -53,6 +53,9 @@ struct SteinerWork {
   // Per pair of query positions (a * q + b), the joining edge recorded with
   // the pair's distance this query, -1 before one is.
   std::vector<int32_t> join_edge;
+  // Where a search that stopped early would go on in queue; queue.size()
+  // or more when it went through.
+  size_t resume = 0;
 };
 
 }  // namespace tk

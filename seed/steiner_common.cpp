@@ -48,6 +48,7 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
   w.pairs_q = static_cast<size_t>(q);
   w.least.assign(static_cast<size_t>(q) * static_cast<size_t>(q), std::numeric_limits<double>::infinity());
   w.offers.clear();
+  w.resume = 0;
   for (int32_t i = 0; i < q; ++i) {
     const int32_t v = Q[i];
     w.queue.push_back(v);

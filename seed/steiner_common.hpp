@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "community/query_state.hpp"
@@ -40,6 +41,8 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q);
 // recorded distance below it by more than 1e-6 and changes nothing, unless
 // some offer lies within 1e-6 of the least distance plus kNearJoin.
 constexpr double kNearJoin = 0.01;
+// Least distances at or above this one are those of pairs not joined yet.
+constexpr double kNoFarJoin = 1e300;
 
 // Keeps the joining edge (x, y), x < y, at distance d when it comes within
 // kNearJoin (and 1e-6) of the least distance its pair has had; `pos` is its
@@ -61,13 +64,47 @@ inline void steiner_note(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_
 // clusters; when they differ, `distance(node_x, x_is_query, node_y,
 // y_is_query, e)` prices it (x the smaller end) and steiner_note keeps it if
 // it may decide its pair.
-template <class Candidate, class Distance>
-void steiner_search(QueryState& qs, Candidate candidate, Distance distance) {
+//
+// `floor(depth, path)`, when given, is no more than the distance of any
+// joining edge seen from a vertex taken at `depth` or deeper whose value is
+// at most `path`. At each new depth, once every pair has a least distance
+// that no such edge can come within kNearJoin (and 1e-6) of, no later offer
+// would be kept: the search stops there, and steiner_scan resumes it when
+// it must go through after all. What it found by then, and every entry it
+// gave a taken vertex, is what the whole search gives them.
+struct NoFloor {
+  double operator()(int32_t, int32_t) const { return -std::numeric_limits<double>::infinity(); }
+  static constexpr bool kStops = false;
+};
+
+template <class Candidate, class Distance, class Floor = NoFloor>
+void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floor floor = {}) {
   SteinerWork& w = qs.steiner;
   SteinerNode* const node = w.node.data();
   int32_t* const mark = w.mark.data();
-  for (size_t head = 0; head < w.queue.size(); ++head) {
+  int32_t depth = -1;
+  const size_t from = w.resume;
+  w.resume = std::numeric_limits<size_t>::max();
+  for (size_t head = from; head < w.queue.size(); ++head) {
     const int32_t u = w.queue[head];
+    if constexpr (Floor::kStops) {
+      // The vertices of a depth are all queued, with their final values,
+      // once the first of them is taken; deeper ones carry no larger value.
+      if (node[u].depth != depth && head > from) {
+        depth = node[u].depth;
+        int32_t top = 0;
+        for (size_t i = head; i < w.queue.size(); ++i) top = std::max(top, node[w.queue[i]].path);
+        double worst = -std::numeric_limits<double>::infinity();
+        for (size_t a = 0; a < w.pairs_q; ++a)
+          for (size_t b = a + 1; b < w.pairs_q; ++b) worst = std::max(worst, w.least[a * w.pairs_q + b]);
+        if (w.pairs_q > 1 && worst < kNoFarJoin && floor(depth, top) > worst + kNearJoin + 1e-3) {
+          w.resume = head;
+          return;
+        }
+      } else if (node[u].depth != depth) {
+        depth = node[u].depth;
+      }
+    }
     // u is taken: nothing changes its entry any more.
     const int32_t mu = mark[u] |= kSteinerTaken;
     const SteinerNode nu = node[u];
@@ -147,10 +184,11 @@ bool steiner_replay(QueryState& qs);
 // Every edge (x, y), x < y, whose ends the search put in two clusters, in
 // increasing x and then adjacency order, priced as in the search: what the
 // kept offers stand for, when steiner_replay cannot.
-template <class Distance>
-void steiner_scan(QueryState& qs, Distance distance) {
+template <class Distance, class Resume>
+void steiner_scan(QueryState& qs, Distance distance, Resume resume) {
   if (steiner_replay(qs)) return;
   SteinerWork& w = qs.steiner;
+  if (w.resume < w.queue.size()) resume();
   const SteinerNode* const node = w.node.data();
   const int32_t* const mark = w.mark.data();
   w.order.assign(w.queue.begin(), w.queue.end());
@@ -168,6 +206,11 @@ void steiner_scan(QueryState& qs, Distance distance) {
       steiner_offer(qs, nx.cluster, ny.cluster, x, y, p.eid, d);
     }
   }
+}
+
+template <class Distance>
+void steiner_scan(QueryState& qs, Distance distance) {
+  steiner_scan(qs, distance, [] {});
 }
 
 // Both Kruskal passes, the unfolding of the accepted pairs and the leaf

@@ -5,6 +5,21 @@
 
 namespace tk {
 
+namespace {
+
+// An edge seen from a vertex taken at depth d joins one at depth d - 1 or
+// more, and its weakest trussness is at most the value of the vertex taken,
+// which is a vertex off the query from depth 1 on.
+struct TrussFloor {
+  int32_t maxtruss;
+  static constexpr bool kStops = true;
+  double operator()(int32_t depth, int32_t path) const {
+    return static_cast<double>(add32(depth, depth)) + static_cast<double>(sub32(maxtruss, path)) * 2.5;
+  }
+};
+
+}  // namespace
+
 // Paths short in hops first; among comparable paths, the one whose weakest
 // edge has the highest trussness: each level short of maxtruss costs 2.5 hops.
 void Steiner_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q) {
@@ -17,10 +32,11 @@ void Steiner_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q) {
       const double penalty = static_cast<double>(sub32(gs.maxtruss, b)) * 2.5;
       return (static_cast<double>(add32(x.depth, y.depth)) + penalty) + 1.0;
     };
-    steiner_search(
-        qs, [&](int32_t path_u, bool u_query, int32_t e) { return u_query ? gs.truss[e] : std::min(gs.truss[e], path_u); },
-        distance);
-    steiner_scan(qs, distance);
+    auto candidate = [&](int32_t path_u, bool u_query, int32_t e) {
+      return u_query ? gs.truss[e] : std::min(gs.truss[e], path_u);
+    };
+    steiner_search(qs, candidate, distance, TrussFloor{gs.maxtruss});
+    steiner_scan(qs, distance, [&] { steiner_search(qs, candidate, distance); });
     steiner_join(qs, Q);
   }
   steiner_release(qs);
