@@ -73,6 +73,9 @@ struct Community {
   // lowers supports, in whatever order.
   std::vector<uint64_t> row_tight;
   int32_t row_tight_k = 0;
+  // Likewise the edges below row_tight_k - 2, which wait in the upkeep's
+  // queue and lose no more triangles.
+  std::vector<uint64_t> row_low;
   // With row_sup by pair of members: the place of member z in the list of
   // member x in h (x * n + z), the order the triangle walks follow.
   std::vector<int32_t> row_rank;

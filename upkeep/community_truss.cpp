@@ -257,6 +257,7 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     if (!rows.squared()) kept.assign(edges.size(), -1);
     else if (kept.size() < n * n) kept.resize(n * n);
     tight.assign(n * words, 0);
+    qs.community.row_low.assign(n * words, 0);
     qs.community.row_tight_k = k;
   }
   for (size_t j = 0; j < edges.size(); ++j) {
@@ -270,9 +271,10 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     } else {
       kept[j] = c;
     }
-    if (c >= 0 && c == k - 2) {
-      tight[x * words + z / 64] |= uint64_t{1} << (z % 64);
-      tight[z * words + x / 64] |= uint64_t{1} << (x % 64);
+    if (c >= 0 && c <= k - 2) {
+      std::vector<uint64_t>& bits = c == k - 2 ? tight : qs.community.row_low;
+      bits[x * words + z / 64] |= uint64_t{1} << (z % 64);
+      bits[z * words + x / 64] |= uint64_t{1} << (x % 64);
     }
   }
   if (covered && rows.squared()) {

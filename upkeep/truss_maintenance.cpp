@@ -103,14 +103,22 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
   };
   // The tight rows follow the supports when they were laid for this level.
   const size_t words = rows.words();
-  const bool follow = com.row_tight_k == k && com.row_tight.size() == rows.members() * words;
+  const bool follow = com.row_tight_k == k && com.row_tight.size() == rows.members() * words &&
+                      com.row_low.size() == com.row_tight.size();
   uint64_t* const tight = com.row_tight.data();
+  uint64_t* const low = com.row_low.data();
   auto mark = [&](int32_t x, int32_t z, bool on) {
     uint64_t& p = tight[static_cast<size_t>(x) * words + static_cast<size_t>(z) / 64];
     uint64_t& q = tight[static_cast<size_t>(z) * words + static_cast<size_t>(x) / 64];
     const uint64_t pz = uint64_t{1} << (z % 64), qx = uint64_t{1} << (x % 64);
     p = on ? (p | pz) : (p & ~pz);
     q = on ? (q | qx) : (q & ~qx);
+  };
+  // The edge between members x and z falls below k - 2.
+  auto sink = [&](int32_t x, int32_t z) {
+    mark(x, z, false);
+    low[static_cast<size_t>(x) * words + static_cast<size_t>(z) / 64] |= uint64_t{1} << (z % 64);
+    low[static_cast<size_t>(z) * words + static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
   };
   // x is an entry of h at the member in place lv.
   auto release = [&](int32_t lv, const endpoint& x) {
@@ -119,7 +127,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
       if (sup.get(lv, lx) >= k - 2) {
         S[tail++] = rows.position_between(lv, lx);
         sup.set(lv, lx, k - 3);
-        if (follow) mark(lv, lx, false);
+        if (follow) sink(lv, lx);
       }
     } else {
       erase_at(rows.position_between(lv, lx));
@@ -144,7 +152,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
     if (s < k - 2) return;
     if (s == k - 2) {
       S[tail++] = rows.position_between(lp, lx);
-      if (follow) mark(lp, lx, false);
+      if (follow) sink(lp, lx);
       for (int32_t y : {p, x})
         if (--tdeg[y] == 0) {
           list.push_back(y);
@@ -154,6 +162,20 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
       mark(lp, lx, true);
     }
     sup.set(lp, lx, s - 1);
+  };
+  // The supports above k - 2 of the edges from ra and from rb to the members
+  // of `third` each lose one.
+  auto lower_above = [&](int32_t ra, int32_t rb, const uint64_t* third) {
+    for (const int32_t r : {ra, rb}) {
+      const uint64_t* lr = low + static_cast<size_t>(r) * words;
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = third[w] & ~lr[w]; bits != 0; bits &= bits - 1) {
+          const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+          const int32_t s = sup.get(r, x);
+          if (s == k - 1) mark(r, x, true);
+          sup.set(r, x, s - 1);
+        }
+    }
   };
   // A walk that meets no tight edge queues nothing and kills nobody: its
   // lowerings touch only the supports above k - 2, each once, so they are
@@ -171,18 +193,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
       loud |= both[w] & (ta[w] | tb[w]);
     }
     if (loud) return false;
-    auto plain = [&](int32_t lp, int32_t lx) {
-      const int32_t s = sup.get(lp, lx);
-      if (s <= k - 2) return;
-      if (s == k - 1) mark(lp, lx, true);
-      sup.set(lp, lx, s - 1);
-    };
-    for (size_t w = 0; w < words; ++w)
-      for (uint64_t bits = both[w]; bits != 0; bits &= bits - 1) {
-        const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
-        plain(ra, x);
-        plain(rb, x);
-      }
+    lower_above(ra, rb, both);
     return true;
   };
   // A walk whose tight edges can kill no vertex queues them in the order of
@@ -192,6 +203,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
   const int32_t* const rank = sup.ranked() ? com.row_rank.data() : nullptr;
   const size_t n = rows.members();
   std::vector<std::pair<int32_t, int32_t>> loud;
+  std::vector<uint64_t> quiet(words);
   auto ranked_walk = [&](int32_t ra, int32_t rb, int32_t a, int32_t b) {
     const uint64_t* ta = tight + static_cast<size_t>(ra) * words;
     const uint64_t* tb = tight + static_cast<size_t>(rb) * words;
@@ -209,19 +221,8 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
       }
     }
     if ((tdeg[a] > 0 && tdeg[a] <= at_a) || (tdeg[b] > 0 && tdeg[b] <= at_b)) return false;
-    for (size_t w = 0; w < words; ++w)
-      for (uint64_t bits = both[w] & ~(ta[w] | tb[w]); bits != 0; bits &= bits - 1) {
-        const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
-        const int32_t sa = sup.get(ra, x), sb = sup.get(rb, x);
-        if (sa > k - 2) {
-          if (sa == k - 1) mark(ra, x, true);
-          sup.set(ra, x, sa - 1);
-        }
-        if (sb > k - 2) {
-          if (sb == k - 1) mark(rb, x, true);
-          sup.set(rb, x, sb - 1);
-        }
-      }
+    for (size_t w = 0; w < words; ++w) quiet[w] = both[w] & ~(ta[w] | tb[w]);
+    lower_above(ra, rb, quiet.data());
     std::sort(loud.begin(), loud.end());
     for (const auto& [r, x] : loud) {
       lower(ra, x, a, rows.member(x));
