@@ -46,21 +46,49 @@ static const tk::ProgramInfo kInfo{
 
 static constexpr int32_t kKeywordLimit = tk::kIndexKeywordLimit;
 
-// The loaders print nothing; the program's console lines are printed here
-// from what they found, in the order of the loads.
-static void load_index(const tk::Args& args, const std::string& path, tk::GraphStore& gs, tk::MemoryLimit limit) {
-  tk::IndexFound found;
-  tk::step(args, "loading the structure index",
-           [&] { return tk::Readin_index(path, gs, found, limit, tk::thread_count(args)); });
-  std::puts(found.complete() ? "Completed Index." : "****Index_ERROR.****");
+// The largest vertex id named by the header line of a text index, -1 for
+// an image, standard input or a header that does not start so.
+static int64_t header_maxid(const std::string& path) {
+  if (path == "-") return -1;
+  tk::InputFile in;
+  tk::ImageKind kind;
+  std::string_view head;
+  if (!tk::open_input(path, in, kind).ok() || kind != tk::ImageKind::kNone || !in.peek(32, head).ok()) return -1;
+  tk::IntReader rd(head, path);
+  int64_t v = -1;
+  return rd.next(v) == tk::IntReader::kInt && v >= 0 && v < INT32_MAX ? v : -1;
 }
 
-static void load_keywords(const tk::Args& args, const std::string& path, const tk::GraphStore& gs, tk::KeywordStore& ks) {
-  tk::KeywordsFound found;
-  tk::Status st = tk::attempt(args, "loading the keywords",
-                              [&] { return tk::Readin_keyword(path, gs, kKeywordLimit, ks, found); });
-  if (found.out_of_bound) std::puts("Y out of bound.");
+// The loaders print nothing; the program's console lines are printed here
+// from what they found, in the order of the loads. The keyword file needs
+// only the number of vertices, which a text index names on its first line:
+// with threads to spare it is read beside the index, and again after it in
+// the rare case that the index holds another number than its first line
+// promised. A guard on that number comes first, so that nothing is sized by
+// it before the index's own guard would refuse it.
+static void load_inputs(const tk::Args& args, tk::GraphStore& gs, tk::KeywordStore& ks, tk::MemoryLimit limit) {
+  const int64_t maxid = tk::thread_count(args) > 1 ? header_maxid(args[0]) : -1;
+  tk::GraphStore sized;  // the vertex count alone, as the keyword reader reads it
+  sized.n = static_cast<int32_t>(maxid + 1);
+  tk::KeywordsFound kw_found;
+  tk::Status kw_st;
+  std::thread keywords;
+  const bool ahead = maxid >= 0 && tk::guard_vertex_tables(args[0], maxid, tk::kIndexBytesPerVertex, limit).ok();
+  if (ahead)
+    keywords = std::thread([&] { kw_st = tk::Readin_keyword(args[1], sized, kKeywordLimit, ks, kw_found); });
+  tk::IndexFound found;
+  tk::Status st = tk::attempt(args, "loading the structure index",
+                              [&] { return tk::Readin_index(args[0], gs, found, limit, tk::thread_count(args)); });
+  if (ahead) keywords.join();
   tk::check(kInfo, st);
+  std::puts(found.complete() ? "Completed Index." : "****Index_ERROR.****");
+  if (!ahead || gs.n != sized.n) {
+    ks = tk::KeywordStore{};
+    kw_st = tk::attempt(args, "loading the keywords",
+                        [&] { return tk::Readin_keyword(args[1], gs, kKeywordLimit, ks, kw_found); });
+  }
+  if (kw_found.out_of_bound) std::puts("Y out of bound.");
+  tk::check(kInfo, kw_st);
 }
 
 // With an image to write, the table is kept from the construction for it.
@@ -116,9 +144,8 @@ int main(int argc, char** argv) {
   tk::check(kInfo, attr_index.open(args[2]));
   if (args.given("image")) tk::check(kInfo, image.open(image_path));
   tk::GraphStore gs;
-  load_index(args, args[0], gs, limit);
   tk::KeywordStore ks;
-  load_keywords(args, args[1], gs, ks);
+  load_inputs(args, gs, ks, limit);
   std::clock_t t0 = std::clock();
   construct(args, gs, ks, attr_index, args.given("image") ? &image : nullptr);
   ks = tk::KeywordStore{};  // not needed by the read-back, which holds the file's text

@@ -93,5 +93,39 @@ TEST(ThreadCount, EveryProgramWritesTheSameBytesAtAnyCount) {
   }
 }
 
+// With threads to spare, attr_index reads the keyword file beside the
+// structure index: the failures of either, and of both, are told as one
+// thread tells them, the index's first.
+TEST(ThreadCount, AttrIndexReportsBadInputsAsOneThreadDoes) {
+  test::TempDir dir;
+  const std::string good_index = dir.file("index"), good_kw = dir.file("kw");
+  test::write_text(dir.file("edges"), "0 1\n1 2\n2 0\n2 3\n");
+  ASSERT_EQ(test::run_program("struct_index", {dir.file("edges"), good_index}).status, 0);
+  test::write_text(good_kw, "2\n0 2 1 4\n2 1 4\n");
+  test::write_text(dir.file("kw-out"), "2\n0 2 1 4\n2 1 2000000\n");
+  test::write_text(dir.file("kw-bad"), "2\n0 2 1 4\n2 x\n");
+  test::write_text(dir.file("kw-vertex"), "1\n9 1 4\n");
+  test::write_text(dir.file("index-bad"), "3 8 2 1 3\n0\t1 3\t2 3\t-1\n1\t0 3 zz\n");
+  test::write_text(dir.file("index-short"), "3 10 2 1 3\n0\t1 3\t2 3\t-1\n1\t0 3\t2 3\t-1\n");
+  test::write_text(dir.file("index-huge"), "2147483646 2 1 0 2\n0\t1 2\t-1\n1\t0 2\t-1\n");
+  const std::string missing = dir.file("missing");
+  const std::vector<std::string> indexes = {good_index, dir.file("index-bad"), dir.file("index-short"),
+                                            dir.file("index-huge"), missing};
+  const std::vector<std::string> keywords = {good_kw, dir.file("kw-out"), dir.file("kw-bad"), dir.file("kw-vertex"),
+                                             missing};
+  for (const std::string& index : indexes)
+    for (const std::string& kw : keywords) {
+      std::string one;
+      for (int t : kThreadCounts) {
+        const test::RunResult r = test::run_program(
+            "attr_index", {"--threads", std::to_string(t), "--max-memory", "1G", index, kw, dir.file("attr")});
+        const std::string seen =
+            without_times("status " + std::to_string(r.status) + "\nout:\n" + r.out + "err:\n" + r.err);
+        if (t == 1) one = seen;
+        else EXPECT_EQ(seen, one) << index << " " << kw << " at " << t << " threads";
+      }
+    }
+}
+
 }  // namespace
 }  // namespace tk
