@@ -156,12 +156,20 @@ void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t
       if (nb[j].z < u) continue;  // filled from the other side
       const int32_t l = lid[nb[j].z];
       Nb* back = std::lower_bound(nb + w.loff[l], nb + w.loff[l + 1], Nb{u, 0, 0}, by_z);
-      back->le = nb[j].le;
+      if (back < nb + w.loff[l + 1] && back->z == u) back->le = nb[j].le;
     }
   }
+  // A structure index cut short lists some edges at one end only: an entry
+  // that its smaller end does not list names no local edge and is left out.
   w.len.resize(s);
   w.live.resize(s);
-  for (int64_t i = 0; i < s; ++i) w.len[i] = w.live[i] = w.loff[i + 1] - w.loff[i];
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
+  for (int64_t i = 0; i < s; ++i) {
+    uint32_t kept = w.loff[i];
+    for (uint32_t j = w.loff[i]; j < w.loff[i + 1]; ++j)
+      if (nb[j].le >= 0) nb[kept++] = nb[j];
+    w.len[i] = w.live[i] = kept - w.loff[i];
+  }
 
   // Supports: each edge intersects its endpoints' lists, independently of
   // the others.
