@@ -6,7 +6,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <parallel/algorithm>
 #include <thread>
 
 #include <omp.h>
@@ -228,13 +227,19 @@ class Crew {
       if (help()) continue;
       if (closed_.load()) return;
       // Offers follow one another closely while a level is peeled: a short
-      // spin catches most of them, and a sleeper is woken by the next one.
+      // spin, yielding the processor now and then, catches many of them, and
+      // a sleeper is woken by the next one. A longer spin gains nothing with
+      // idle processors and takes them from the peeling thread on a busy
+      // machine.
       bool seen = false;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
       for (int i = 0; !seen; ++i) {
         __builtin_ia32_pause();
         seen = offered() || closed_.load();
-        if ((i & 255) == 255 && std::chrono::steady_clock::now() > until) break;
+        if ((i & 63) == 63) {
+          std::this_thread::yield();
+          if (std::chrono::steady_clock::now() > until) break;
+        }
       }
       if (seen) continue;
       std::unique_lock<std::mutex> lock(mu_);
@@ -514,6 +519,11 @@ void truss_decompostion(GraphStore& gs, int threads) {
     st.end.resize(st.count);
   };
 
+  struct Keyed {
+    uint64_t stamp;
+    int32_t e;
+  };
+  std::vector<Keyed> keyed;  // a level's first entries, by their stamps
   auto peel = [&](bool helped) {
     while (tail < static_cast<size_t>(M)) {
       const size_t start = tail;
@@ -526,13 +536,13 @@ void truss_decompostion(GraphStore& gs, int threads) {
           if (s < k) k = s, tail = start;
           if (s == k) order[tail++] = e;
         }
-      // Stamps are distinct, so any sort gives the one order.
-      auto by_stamp = [&](int32_t a, int32_t b) { return stamp(rec[a]) < stamp(rec[b]); };
-      if (!helped && threads > 1 && tail - start > (size_t{1} << 16))
-        __gnu_parallel::sort(order.begin() + start, order.begin() + tail, by_stamp,
-                             __gnu_parallel::multiway_mergesort_tag(threads));
-      else
-        std::sort(order.begin() + start, order.begin() + tail, by_stamp);
+      // Stamps are distinct, so any sort gives the one order. Each edge's
+      // stamp is read once and sorted beside it, rather than fetched from
+      // the records at every comparison.
+      keyed.resize(tail - start);
+      for (size_t i = start; i < tail; ++i) keyed[i - start] = Keyed{stamp(rec[order[i]]), order[i]};
+      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.stamp < b.stamp; });
+      for (size_t i = start; i < tail; ++i) order[i] = keyed[i - start].e;
       gs.maxtruss = k + 2;
       if (helped)
         for (size_t i = start; i < tail; ++i) __atomic_store_n(&rec[order[i]].at, static_cast<uint32_t>(i), __ATOMIC_RELAXED);
