@@ -35,6 +35,16 @@
 static const tk::ProgramInfo kInfo{"load_speed", "EDGELIST INDEX KEYWORDS ATTR_INDEX QUERIES",
                                    "Times each reader on its file.\n", 5};
 
+// The table Readin_query fills, whichever it is: this file is built against
+// older readers too, for the baseline's figures.
+template <class F>
+struct TableOf;
+template <class T>
+struct TableOf<tk::Status (*)(const std::string&, T&, T&)> {
+  using type = T;
+};
+using QueryTable = TableOf<decltype(&tk::Readin_query)>::type;
+
 // `f` loads into something it keeps and returns the status and the seconds
 // the load took.
 using Load = std::function<tk::Status(double&)>;
@@ -110,7 +120,7 @@ int main(int argc, char** argv) {
   });
   timed("queries", args[4], [&](double& s) {
     struct Lists {
-      std::vector<std::vector<int32_t>> Q, W;
+      QueryTable Q, W;
     } q;
     return clocked(s, q, [&](Lists& l) { return tk::Readin_query(args[4], l.Q, l.W); });
   });

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   tk::GraphStore gs;
   tk::KeywordStore ks;
   tk::AttrTruss at;
-  std::vector<std::vector<int32_t>> Q, W;
+  tk::QueryLists Q, W;
   // The figures go to standard error.
   timed("index", [&] { return tk::Readin_index(args[0], gs); });
   timed("keywords", [&] { return tk::Readin_keyword(args[1], gs, tk::kQueryKeywordLimit, ks); });

@@ -23,7 +23,7 @@ static const tk::ProgramInfo kInfo{
 
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
-  std::vector<std::vector<int32_t>> Q, W;
+  tk::QueryLists Q, W;
   std::fflush(stdout);
   tk::check(kInfo, tk::Readin_query(args[2], Q, W));
   const int port = std::stoi(args[1]);
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
       cli.set_tcp_nodelay(true);
       cli.set_read_timeout(600, 0);
       for (size_t i; (i = next++) < Q.size();) {
-        const nlohmann::json body{{"vertices", Q[i]}, {"keywords", W[i]}, {"method", args[3]}};
+        const std::vector<int32_t> vertices(Q[i].begin(), Q[i].end()), keywords(W[i].begin(), W[i].end());
+        const nlohmann::json body{{"vertices", vertices}, {"keywords", keywords}, {"method", args[3]}};
         const auto s = std::chrono::steady_clock::now();
         auto res = cli.Post("/api/query", body.dump(), "application/json");
         latency[i] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count();

@@ -121,8 +121,8 @@ static void load_attr_index(const tk::Args& args, const std::string& path, const
                one ? "was" : "were");
 }
 
-static void load_queries(const tk::Args& args, const std::string& path, std::vector<std::vector<int32_t>>& Q,
-                         std::vector<std::vector<int32_t>>& W, tk::MemoryLimit limit) {
+static void load_queries(const tk::Args& args, const std::string& path, tk::QueryLists& Q, tk::QueryLists& W,
+                         tk::MemoryLimit limit) {
   tk::step(args, "loading the queries", [&] { return tk::Readin_query(path, Q, W); });
   tk::check(kInfo, tk::guard_query_tables(path, Q, limit));
   std::puts("Finish: Load Queries.");
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
   load_keywords(args, args[1], gs, ks);
   tk::AttrTruss attr_truss;
   load_attr_index(args, args[6], gs, attr_truss);
-  std::vector<std::vector<int32_t>> Q, W;
+  tk::QueryLists Q, W;
   load_queries(args, args[2], Q, W, limit);
 
   tk::QueryState qs(gs, ks, attr_truss);

@@ -59,10 +59,11 @@ std::string json_text(const json& j) { return j.dump(-1, ' ', false, json::error
 
 AnswerObserver json_lines(Method method, const AnswerNames& names) {
   return [method, names](const QueryState& qs, const AnsweredQuery& q) {
-    CommunityAnswer a = collect_answer(qs, q.Q, q.W, q.how == Answer::kAnswered);
+    const std::vector<int32_t> Q(q.Q.begin(), q.Q.end()), W(q.W.begin(), q.W.end());
+    CommunityAnswer a = collect_answer(qs, Q, W, q.how == Answer::kAnswered);
     a.warnings = q.warnings;
-    explain_failed_seed(qs, q.Q, a);
-    q.beside.put(json_text(answer_json(a, q.Q, q.W, method, names)));
+    explain_failed_seed(qs, Q, a);
+    q.beside.put(json_text(answer_json(a, Q, W, method, names)));
     q.beside.put('\n');
   };
 }

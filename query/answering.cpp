@@ -33,7 +33,7 @@ void warn(const QueryState& qs, int number, const std::string& what) {
 
 // Why the query cannot be answered at all, or "" when it can: the seed
 // builders index per-vertex and per-keyword tables with these ids.
-std::string unanswerable(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
+std::string unanswerable(const QueryState& qs, std::span<const int32_t> Q, std::span<const int32_t> W) {
   if (Q.empty()) return "no query vertex";
   for (int32_t v : Q)
     if (v < 0 || v >= qs.gs.n)
@@ -47,7 +47,7 @@ std::string unanswerable(const QueryState& qs, const std::vector<int32_t>& Q, co
 // The query vertices with every repeat dropped, first occurrences kept in
 // order: a repeated vertex would keep the distance checks from ever counting
 // all query vertices. Repeated keywords are left alone (they weigh twice).
-std::vector<int32_t> distinct_vertices(const QueryState& qs, const std::vector<int32_t>& Q, int number) {
+std::vector<int32_t> distinct_vertices(const QueryState& qs, std::span<const int32_t> Q, int number) {
   std::vector<int32_t> out;
   std::set<int32_t> seen, warned;
   for (int32_t v : Q) {
@@ -71,9 +71,9 @@ Answer failed_seed(QueryState& qs, int number, const std::string& why) {
 
 }  // namespace
 
-Status guard_query_tables(const std::string& path, const std::vector<std::vector<int32_t>>& Q, MemoryLimit limit) {
+Status guard_query_tables(const std::string& path, const QueryLists& Q, MemoryLimit limit) {
   for (size_t i = 0; i < Q.size(); ++i) {
-    std::vector<int32_t> ids = Q[i];
+    std::vector<int32_t> ids(Q[i].begin(), Q[i].end());
     std::sort(ids.begin(), ids.end());
     const size_t distinct = static_cast<size_t>(std::unique(ids.begin(), ids.end()) - ids.begin());
     if (Status st = guard_pair_tables(path, i + 1, distinct, limit); !st.ok()) return st;
@@ -89,7 +89,7 @@ bool parse_method(const std::string& name, Method& method) {
   return true;
 }
 
-Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std::vector<int32_t>& W, Method method,
+Answer answer_query(QueryState& qs, std::span<const int32_t> Q_in, std::span<const int32_t> W_in, Method method,
                     int number) {
   Community& com = qs.community;
   // The removal log only ever holds this query's removals, so it stays
@@ -101,9 +101,11 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   com.row_sup_kept = false;
   forget_distances(qs);
   forget_keywords(qs);
-  const std::string why = unanswerable(qs, Q_in, W);
+  const std::string why = unanswerable(qs, Q_in, W_in);
   if (!why.empty()) return failed_seed(qs, number, why);
   const std::vector<int32_t> Q = distinct_vertices(qs, Q_in, number);
+  // The steps take the keywords as a list of the query's own.
+  const std::vector<int32_t> W(W_in.begin(), W_in.end());
   for (const std::string& w : uncarried_keywords(qs.ks, W)) warn(qs, number, w);
   ensure_pair_tables(qs, Q.size());
 
@@ -165,9 +167,8 @@ Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q_in, const std:
   return Answer::kAnswered;
 }
 
-Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
-                      const std::vector<std::vector<int32_t>>& W, Method method, const std::string& statistics_path,
-                      const std::string& community_path) {
+Status Keyword_Answer(QueryState& qs, const QueryLists& Q, const QueryLists& W, Method method,
+                      const std::string& statistics_path, const std::string& community_path) {
   OutFile stats, community;
   Status st = stats.open(statistics_path);
   if (!st.ok()) return st;
@@ -184,8 +185,8 @@ struct QueryOutput {
   std::vector<std::string> warnings;
 };
 
-void answer_into(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
-                 int number, const AnswerObserver& observe, QueryOutput& out) {
+void answer_into(QueryState& qs, std::span<const int32_t> Q, std::span<const int32_t> W, Method method, int number,
+                 const AnswerObserver& observe, QueryOutput& out) {
   // The warnings are kept for the observer, then printed with the query's
   // lines.
   qs.warnings = &out.warnings;
@@ -208,8 +209,7 @@ void write_out(QueryOutput& out, int number, OutFile& stats, OutFile& community,
 // Every worker answers on a state of its own; a query's outputs wait until
 // those of every query before it are written. Queries are handed out one at
 // a time in order, so a long one holds up no other worker.
-void answer_in_parallel(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
-                        const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats,
+void answer_in_parallel(QueryState& qs, const QueryLists& Q, const QueryLists& W, Method method, OutFile& stats,
                         OutFile& community, const AnswerObserver& observe, OutFile* beside, int workers) {
   std::vector<std::unique_ptr<QueryState>> own;
   std::vector<QueryState*> states{&qs};
@@ -262,9 +262,8 @@ void answer_in_parallel(QueryState& qs, const std::vector<std::vector<int32_t>>&
 
 }  // namespace
 
-Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
-                      const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community,
-                      const AnswerObserver& observe, OutFile* beside, int threads) {
+Status Keyword_Answer(QueryState& qs, const QueryLists& Q, const QueryLists& W, Method method, OutFile& stats,
+                      OutFile& community, const AnswerObserver& observe, OutFile* beside, int threads) {
   community.put_int(static_cast<int64_t>(Q.size()));
   community.put('\n');
   const int workers = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), Q.size()));

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "graph/memory_guard.hpp"
 #include "graph/textio.hpp"
 #include "community/query_state.hpp"
+#include "query/query_lists.hpp"
 
 namespace tk {
 
@@ -18,9 +20,8 @@ bool parse_method(const std::string& name, Method& method);
 // file and the community file (each under a temporary name until complete).
 // Queries that are empty or name ids out of range are answered as failed
 // seeds, with a warning on standard error.
-Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
-                      const std::vector<std::vector<int32_t>>& W, Method method, const std::string& statistics_path,
-                      const std::string& community_path);
+Status Keyword_Answer(QueryState& qs, const QueryLists& Q, const QueryLists& W, Method method,
+                      const std::string& statistics_path, const std::string& community_path);
 // How one query ended: answered (a statistics line and its community), or a
 // failed seed (only its community block).
 enum class Answer { kAnswered, kFailedSeed };
@@ -31,8 +32,8 @@ enum class Answer { kAnswered, kFailedSeed };
 // is written to the output beside the two files, in query order.
 struct AnsweredQuery {
   int number;
-  const std::vector<int32_t>& Q;
-  const std::vector<int32_t>& W;
+  std::span<const int32_t> Q;
+  std::span<const int32_t> W;
   Answer how;
   const std::vector<std::string>& warnings;
   TextBuffer& beside;
@@ -52,19 +53,24 @@ using AnswerObserver = std::function<void(const QueryState&, const AnsweredQuery
 // those of one thread but for the seconds, which are each query's own
 // processor time. The time budget, over the whole run on one thread, is then
 // counted per query.
-Status Keyword_Answer(QueryState& qs, const std::vector<std::vector<int32_t>>& Q,
-                      const std::vector<std::vector<int32_t>>& W, Method method, OutFile& stats, OutFile& community,
+Status Keyword_Answer(QueryState& qs, const QueryLists& Q, const QueryLists& W, Method method, OutFile& stats,
+                      OutFile& community,
                       const AnswerObserver& observe = {}, OutFile* beside = nullptr, int threads = 1);
 
 // Fails, naming the query file and the query, when the tables of vertex
 // pairs of a query (its distinct vertices squared) would not fit in `limit`.
-Status guard_query_tables(const std::string& path, const std::vector<std::vector<int32_t>>& Q, MemoryLimit limit);
+Status guard_query_tables(const std::string& path, const QueryLists& Q, MemoryLimit limit);
 
 // The steps of the method for one query (number = its 1-based position, for
 // warnings), on tables of allocate_per_run. On kAnswered the best community is restored into hset, hvset
 // and h; on kFailedSeed hvset holds what the block lists.
-Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
+Answer answer_query(QueryState& qs, std::span<const int32_t> Q, std::span<const int32_t> W, Method method,
                     int number);
+// The same on lists of the caller's own, written out in place, say.
+inline Answer answer_query(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W, Method method,
+                           int number) {
+  return answer_query(qs, std::span<const int32_t>(Q), std::span<const int32_t>(W), method, number);
+}
 
 // Puts back every edge removed after the best mark and rebuilds hvset and h
 // from hset.

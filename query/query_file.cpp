@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "graph/image_file.hpp"
-#include "graph/large_pages.hpp"
 
 namespace tk {
 
@@ -66,31 +65,24 @@ Got read_one(IntReader& rd, int64_t i, std::vector<int32_t>& vertices, std::vect
   return Got::kQuery;
 }
 
-using Lists = std::vector<std::vector<int32_t>>;
-
 // The layout gen_queries writes: N alone on the first line, then per query
 // "qn kwn" on a line, its vertex ids on the next and its keyword ids on the
 // one after (an empty line for none), single spaces, to the last byte; false
 // at the first byte that is not so, and the plain way then reads the file.
 // The queries go straight onto Q and W, which are cut back to their sizes
 // before on false.
-bool queries_fast(std::string_view text, Lists& Q, Lists& W) {
+bool queries_fast(std::string_view text, QueryLists& Q, QueryLists& W) {
   const size_t q0 = Q.size(), w0 = W.size();
   auto undo = [&] {
-    Q.resize(q0);
-    W.resize(w0);
+    Q.cut(q0);
+    W.cut(w0);
     return false;
   };
   LayoutScan sc(text, 0);
   int32_t N;
   if (!sc.uint_then('\n', N)) return false;
   const size_t expected = std::min<size_t>(static_cast<size_t>(N), text.size() / 8 + 1);
-  // The two tables of lists are filled at once, page after page.
-  for (Lists* t : {&Q, &W}) {
-    const bool fresh = t->capacity() < t->size() + expected;
-    t->reserve(t->size() + expected);
-    if (fresh) populate_pages(t->data() + t->size(), expected * sizeof(std::vector<int32_t>));
-  }
+  for (QueryLists* t : {&Q, &W}) t->offsets.reserve(t->offsets.size() + expected);
   for (int32_t i = 0; i < N; ++i) {
     int32_t count[2];
     if (!sc.uint_then(' ', count[0]) || !sc.uint_then('\n', count[1])) return undo();
@@ -98,28 +90,29 @@ bool queries_fast(std::string_view text, Lists& Q, Lists& W) {
       // Each id takes two bytes: a count beyond what is left is not this
       // layout, and nothing is allocated for it.
       if (static_cast<size_t>(count[c]) > sc.left() / 2 + 1) return undo();
-      std::vector<int32_t>& ids = (c == 0 ? Q : W).emplace_back(static_cast<size_t>(count[c]));
+      QueryLists& t = c == 0 ? Q : W;
+      const size_t at = t.items.size();
+      t.items.resize(at + static_cast<size_t>(count[c]));
+      int32_t* const ids = t.items.data() + at;
       if (count[c] == 0 && !sc.literal("\n")) return undo();
       for (int32_t j = 0; j < count[c]; ++j)
-        if (!sc.uint_then(j + 1 == count[c] ? '\n' : ' ', ids[static_cast<size_t>(j)])) return undo();
+        if (!sc.uint_then(j + 1 == count[c] ? '\n' : ' ', ids[j])) return undo();
+      t.offsets.push_back(t.items.size());
     }
   }
   return sc.done() || undo();
 }
 
-void append(Lists& Q, Lists& W, Lists& q_read, Lists& w_read) {
-  Q.reserve(Q.size() + q_read.size());
-  W.reserve(W.size() + w_read.size());
-  for (size_t i = 0; i < q_read.size(); ++i) {
-    Q.push_back(std::move(q_read[i]));
-    W.push_back(std::move(w_read[i]));
-  }
+void append(QueryLists& to, const QueryLists& read) {
+  const size_t base = to.items.size();
+  to.items.insert(to.items.end(), read.items.begin(), read.items.end());
+  to.offsets.reserve(to.offsets.size() + read.size());
+  for (size_t i = 1; i < read.offsets.size(); ++i) to.offsets.push_back(base + read.offsets[i]);
 }
 
 }  // namespace
 
-Status Readin_query_text(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
-                         std::vector<std::vector<int32_t>>& W) {
+Status Readin_query_text(std::string_view text, const std::string& name, QueryLists& Q, QueryLists& W) {
   // Text in the generator's own layout takes the fast way; anything else (or
   // anything wrong) the plain one, which accepts every layout and tells what
   // is wrong.
@@ -127,8 +120,7 @@ Status Readin_query_text(std::string_view text, const std::string& name, std::ve
   return Readin_query_text_plain(text, name, Q, W);
 }
 
-Status Readin_query_text_plain(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
-                         std::vector<std::vector<int32_t>>& W) {
+Status Readin_query_text_plain(std::string_view text, const std::string& name, QueryLists& Q, QueryLists& W) {
   IntReader rd(text, name);
   rd.set_comments(true);
   int64_t N = 0;
@@ -143,11 +135,11 @@ Status Readin_query_text_plain(std::string_view text, const std::string& name, s
   }
   // Everything is read before anything is appended: a refused file leaves Q
   // and W as they were.
-  std::vector<std::vector<int32_t>> q_read, w_read;
+  QueryLists q_read, w_read;
   // Each query takes eight bytes at least ("1 1" and two ids, with breaks).
   const size_t expected = static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(N, 0), text.size() / 8 + 1));
-  q_read.reserve(expected);
-  w_read.reserve(expected);
+  q_read.offsets.reserve(expected + 1);
+  w_read.offsets.reserve(expected + 1);
   for (int64_t i = 1; i <= N; ++i) {
     std::vector<int32_t> vertices, keywords;
     Status st;
@@ -159,17 +151,17 @@ Status Readin_query_text_plain(std::string_view text, const std::string& name, s
       return Status::fail(name + ":" + std::to_string(rd.line()) + ": query " + std::to_string(i) +
                           ": file ends where number of query vertices was expected, after " + std::to_string(i - 1) +
                           " of N = " + std::to_string(N) + " queries");
-    q_read.push_back(std::move(vertices));
-    w_read.push_back(std::move(keywords));
+    q_read.push_back(vertices);
+    w_read.push_back(keywords);
   }
   if (rd.more())
     return Status::fail(name + ":" + std::to_string(rd.line()) + ": more queries than N = " + std::to_string(N));
-  append(Q, W, q_read, w_read);
+  append(Q, q_read);
+  append(W, w_read);
   return {};
 }
 
-Status Readin_query(const std::string& path, std::vector<std::vector<int32_t>>& Q,
-                    std::vector<std::vector<int32_t>>& W) {
+Status Readin_query(const std::string& path, QueryLists& Q, QueryLists& W) {
   FileBytes text;
   Status st = load_text(path, "a query file", text);
   if (!st.ok()) return st;

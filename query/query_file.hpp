@@ -2,9 +2,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "graph/textio.hpp"
+#include "query/query_lists.hpp"
 
 namespace tk {
 
@@ -14,13 +14,10 @@ namespace tk {
 // inside a query or holds a token that is not an integer. Lines whose first
 // non-blank character is '#' or '%' are comments. A refused file leaves Q and
 // W as they were.
-Status Readin_query(const std::string& path, std::vector<std::vector<int32_t>>& Q,
-                    std::vector<std::vector<int32_t>>& W);
-Status Readin_query_text(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
-                         std::vector<std::vector<int32_t>>& W);
+Status Readin_query(const std::string& path, QueryLists& Q, QueryLists& W);
+Status Readin_query_text(std::string_view text, const std::string& name, QueryLists& Q, QueryLists& W);
 // Readin_query_text without its fast way for the generator's own layout: the
 // plain reader that the fast one falls back to, kept as its oracle.
-Status Readin_query_text_plain(std::string_view text, const std::string& name, std::vector<std::vector<int32_t>>& Q,
-                               std::vector<std::vector<int32_t>>& W);
+Status Readin_query_text_plain(std::string_view text, const std::string& name, QueryLists& Q, QueryLists& W);
 
 }  // namespace tk

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,7 @@ void put_legend(tk::OutFile& f, int number, const Drawing& d, const std::vector<
 }
 
 tk::Status write_dot(const std::string& path, int number, const Drawing& d, const tk::KeywordStore& ks,
-                     const std::vector<int32_t>& query_vertices, std::vector<int32_t> query_keywords) {
+                     std::span<const int32_t> query_vertices, std::vector<int32_t> query_keywords) {
   std::sort(query_keywords.begin(), query_keywords.end());
   query_keywords.erase(std::unique(query_keywords.begin(), query_keywords.end()), query_keywords.end());
   const size_t kwq = query_keywords.size();
@@ -234,7 +235,8 @@ int render(const std::string& engine, const std::string& dot, const std::string&
 struct Inputs {
   tk::GraphStore gs;
   tk::KeywordStore ks;
-  std::vector<std::vector<int32_t>> Q, W, communities;
+  tk::QueryLists Q, W;
+  std::vector<std::vector<int32_t>> communities;
 };
 
 tk::Status load(const tk::Args& args, Inputs& in) {
@@ -298,7 +300,8 @@ int main(int argc, char** argv) {
   tk::check(kInfo, pick_query(args, in, number));
   const Drawing d = induced(in.gs, in.communities[static_cast<size_t>(number - 1)]);
   const std::string& dot = args[5];
-  tk::check(kInfo, write_dot(dot, static_cast<int>(number), d, in.ks, in.Q[number - 1], in.W[number - 1]));
+  tk::check(kInfo, write_dot(dot, static_cast<int>(number), d, in.ks, in.Q[static_cast<size_t>(number - 1)],
+                             {in.W[static_cast<size_t>(number - 1)].begin(), in.W[static_cast<size_t>(number - 1)].end()}));
   std::printf("wrote %s: query %lld, %zu vertices, %zu edges\n", dot.c_str(), static_cast<long long>(number),
               d.vertices.size(), d.edges.size());
   if (!args.flag("no-render")) tk::check(kInfo, render_svg(args, dot));

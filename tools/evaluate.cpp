@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ const tk::ProgramInfo kInfo{
 
 // The queries and the planted truth they are judged against.
 struct Inputs {
-  std::vector<std::vector<int32_t>> planted, Q, W;
+  std::vector<std::vector<int32_t>> planted;
+  tk::QueryLists Q, W;
   std::vector<int32_t> truth;  // per query, its planted community
 };
 
@@ -80,7 +82,7 @@ tk::Status parse_run(const std::string& arg, Run& run) {
 // (sum over the query keywords, repeats included, of count^2) / size, with
 // every occurrence of a keyword in a vertex's list counted.
 double keyword_score(const tk::KeywordStore& ks, const std::vector<int32_t>& community,
-                     const std::vector<int32_t>& keywords) {
+                     std::span<const int32_t> keywords) {
   if (community.empty()) return 0;
   std::map<int32_t, int64_t> count;
   for (int32_t w : keywords) count[w] = 0;
@@ -93,7 +95,7 @@ double keyword_score(const tk::KeywordStore& ks, const std::vector<int32_t>& com
 }
 
 Figures judge(const std::vector<int32_t>& answer, const std::vector<int32_t>& planted, const tk::KeywordStore& ks,
-              const std::vector<int32_t>& keywords) {
+              std::span<const int32_t> keywords) {
   Figures f;
   f.size = answer.size();
   std::vector<int32_t> a = answer, p = planted;
@@ -172,7 +174,7 @@ tk::Status read_keywords(const std::string& path, const Inputs& in, const std::v
       for (int32_t v : c) max_id = std::max(max_id, v);
   };
   cover(in.planted);
-  cover(in.Q);
+  for (int32_t v : in.Q.items) max_id = std::max(max_id, v);
   for (const Run& run : runs) cover(run.answer);
   tk::GraphStore range;
   range.n = max_id + 1;

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::vector<int32_t>> Q, W;
+  tk::QueryLists Q, W;
   tk::Readin_query_text(tk::fuzz::text_of(data, size), "queries.txt", Q, W);
   return 0;
 }

@@ -66,7 +66,7 @@ struct Example {
 
 TEST(AttrQueryJson, EveryExampleAnswerAgreesWithTheResultFiles) {
   Example ex;
-  std::vector<std::vector<int32_t>> Q, W;
+  QueryLists Q, W;
   ASSERT_TRUE(Readin_query(ex.queries, Q, W).ok());
   for (const char* method : {"bulk", "basic", "local"}) {
     SCOPED_TRACE(method);
@@ -97,8 +97,8 @@ TEST(AttrQueryJson, EveryExampleAnswerAgreesWithTheResultFiles) {
       const json a = json::parse(lines[i]);
       const std::vector<std::string> s = fields_of(stats[i]);
       ASSERT_EQ(s[0], "#" + std::to_string(i + 1));
-      EXPECT_EQ(a["query"]["vertices"].get<std::vector<int32_t>>(), Q[i]);
-      EXPECT_EQ(a["query"]["keywords"].get<std::vector<int32_t>>(), W[i]);
+      EXPECT_EQ(a["query"]["vertices"].get<std::vector<int32_t>>(), std::vector<int32_t>(Q[i].begin(), Q[i].end()));
+      EXPECT_EQ(a["query"]["keywords"].get<std::vector<int32_t>>(), std::vector<int32_t>(W[i].begin(), W[i].end()));
       EXPECT_EQ(a["query"]["method"], method);
       EXPECT_EQ(a["vertices"].get<std::vector<int32_t>>(), blocks[i]);
       EXPECT_EQ(a["vertices"].size(), std::stoul(s[7]));

@@ -74,7 +74,7 @@ RandomWorld random_world(unsigned seed) {
 }
 
 struct Queries {
-  std::vector<Ids> Q, W;
+  QueryLists Q, W;
 };
 
 // 1 to 6 vertices, some repeated, some far apart or isolated, one out of

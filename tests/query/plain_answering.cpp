@@ -2031,9 +2031,8 @@ void Fprint_Community(OutFile& out, const QueryState& qs, int number) {
   out.put('\n');
 }
 
-Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at,
-                     const std::vector<std::vector<int32_t>>& Q, const std::vector<std::vector<int32_t>>& W,
-                     const std::string& method, const std::string& statistics_path,
+Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at, const QueryLists& Q,
+                     const QueryLists& W, const std::string& method, const std::string& statistics_path,
                      const std::string& community_path, const Settings& settings) {
   Method m;
   if (!parse_method(method, m)) return Status::fail("unknown method " + method);
@@ -2041,7 +2040,13 @@ Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at
   qs.K = settings.K;
   qs.D = settings.D;
   qs.bound_size = settings.bound_size;
-  return Keyword_Answer(qs, Q, W, m, statistics_path, community_path);
+  // The plain answering keeps a list of its own per query.
+  std::vector<std::vector<int32_t>> q, w;
+  for (size_t i = 0; i < Q.size(); ++i) {
+    q.emplace_back(Q[i].begin(), Q[i].end());
+    w.emplace_back(W[i].begin(), W[i].end());
+  }
+  return Keyword_Answer(qs, q, w, m, statistics_path, community_path);
 }
 
 }  // namespace tk::plain

@@ -10,6 +10,7 @@
 #include "attributes/keyword_store.hpp"
 #include "graph/graph_store.hpp"
 #include "graph/textio.hpp"
+#include "query/query_lists.hpp"
 
 namespace tk::plain {
 
@@ -22,9 +23,8 @@ struct Settings {
 
 // Writes the statistics and community files that the plain answering gives
 // for these queries with METHOD ("bulk", "basic" or "local").
-Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at,
-                     const std::vector<std::vector<int32_t>>& Q, const std::vector<std::vector<int32_t>>& W,
-                     const std::string& method, const std::string& statistics_path, const std::string& community_path,
+Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at, const QueryLists& Q,
+                     const QueryLists& W, const std::string& method, const std::string& statistics_path, const std::string& community_path,
                      const Settings& settings = {});
 
 }  // namespace tk::plain

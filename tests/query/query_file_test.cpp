@@ -13,14 +13,29 @@ namespace {
 
 using Lists = std::vector<std::vector<int32_t>>;
 
+QueryLists flat(const Lists& lists) {
+  QueryLists t;
+  for (const std::vector<int32_t>& l : lists) t.push_back(l);
+  return t;
+}
+
+Lists nested(const QueryLists& t) {
+  Lists lists;
+  for (size_t i = 0; i < t.size(); ++i) lists.emplace_back(t[i].begin(), t[i].end());
+  return lists;
+}
+
 struct Read {
   Status st;
   Lists Q, W;
 };
 
 Read read(const std::string& text) {
+  QueryLists Q, W;
   Read r;
-  r.st = Readin_query_text(text, "queries", r.Q, r.W);
+  r.st = Readin_query_text(text, "queries", Q, W);
+  r.Q = nested(Q);
+  r.W = nested(W);
   return r;
 }
 
@@ -78,23 +93,24 @@ TEST(ReadinQuery, RefusedFilesNameTheQueryAndLine) {
       {"0\n\n0 0\n", "queries:3: more queries than N = 0"},
   };
   for (const Case& c : cases) {
-    Lists Q = {{42}}, W = {{43}};
+    QueryLists Q = flat({{42}}), W = flat({{43}});
     Status st = Readin_query_text(c.text, "queries", Q, W);
     EXPECT_EQ(st.error, c.message) << c.text;
     // Nothing is kept from a refused file.
-    EXPECT_EQ(Q, (Lists{{42}}));
-    EXPECT_EQ(W, (Lists{{43}}));
+    EXPECT_EQ(nested(Q), (Lists{{42}}));
+    EXPECT_EQ(nested(W), (Lists{{43}}));
+    EXPECT_EQ(Q.items.size(), 1u);
   }
 }
 
 TEST(ReadinQuery, ReadsFilesAndAppends) {
   test::TempDir dir;
   test::write_text(dir.file("q"), "1\n2 1 0 3 7\n");
-  Lists Q = {{9}}, W = {{8}};
+  QueryLists Q = flat({{9}}), W = flat({{8}});
   Status st = Readin_query(dir.file("q"), Q, W);
   ASSERT_TRUE(st.ok()) << st.error;
-  EXPECT_EQ(Q, (Lists{{9}, {0, 3}}));
-  EXPECT_EQ(W, (Lists{{8}, {7}}));
+  EXPECT_EQ(nested(Q), (Lists{{9}, {0, 3}}));
+  EXPECT_EQ(nested(W), (Lists{{8}, {7}}));
 
   st = Readin_query(dir.file("missing"), Q, W);
   EXPECT_NE(st.error.find(dir.file("missing")), std::string::npos) << st.error;
@@ -136,12 +152,14 @@ TEST(ReadinQuery, FastWayMatchesThePlainReader) {
     }
   }
   for (const std::string& text : texts) {
-    Lists fq = {{42}}, fw = {{43}}, pq = fq, pw = fw;
+    QueryLists fq = flat({{42}}), fw = flat({{43}}), pq = fq, pw = fw;
     const Status fast = Readin_query_text(text, "queries", fq, fw);
     const Status plain = Readin_query_text_plain(text, "queries", pq, pw);
     EXPECT_EQ(fast.error, plain.error) << text;
-    EXPECT_EQ(fq, pq) << text;
-    EXPECT_EQ(fw, pw) << text;
+    EXPECT_EQ(nested(fq), nested(pq)) << text;
+    EXPECT_EQ(nested(fw), nested(pw)) << text;
+    // A refused file leaves no ids behind the lists either.
+    EXPECT_TRUE(fq == pq && fw == pw) << text;
   }
 }
 

@@ -9,7 +9,13 @@ namespace tk::test {
 Example::Example() {
   EXPECT_EQ(run_program("struct_index", {source + "edges.txt", index}).status, 0);
   EXPECT_EQ(run_program("attr_index", {index, keywords, attr}).status, 0);
-  EXPECT_TRUE(Readin_query(source + "queries.txt", Q, W).ok());
+  QueryLists q, w;
+  EXPECT_TRUE(Readin_query(source + "queries.txt", q, w).ok());
+  // A vector per query, as a request carries it.
+  for (size_t i = 0; i < q.size(); ++i) {
+    Q.emplace_back(q[i].begin(), q[i].end());
+    W.emplace_back(w[i].begin(), w[i].end());
+  }
   for (const char* method : {"bulk", "basic", "local"}) {
     Batch b{method, std::vector<std::vector<int32_t>>(Q.size()), std::vector<std::vector<std::string>>(Q.size()), {}};
     const std::string stats = dir.file(b.method + ".stats"), comm = dir.file(b.method + ".comm");

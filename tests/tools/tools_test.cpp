@@ -85,7 +85,7 @@ TEST(GenPlanted, CommunitiesAreDenseAndQueriesComeFromThem) {
   EXPECT_GT(internal, gs.edges() * 8 / 10);        // sparsely linked to each other
   EXPECT_GT(in_triangle, internal * 95 / 100);     // dense inside
 
-  std::vector<std::vector<int32_t>> Q, W;
+  QueryLists Q, W;
   ASSERT_TRUE(Readin_query(tmp.file("g/queries.txt"), Q, W).ok());
   std::vector<int32_t> truth;
   ASSERT_TRUE(tools::read_ints(tmp.file("g/queries.truth"), 0, 1000000, "community", truth).ok());
