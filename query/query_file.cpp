@@ -82,7 +82,16 @@ bool queries_fast(std::string_view text, QueryLists& Q, QueryLists& W) {
   int32_t N;
   if (!sc.uint_then('\n', N)) return false;
   const size_t expected = std::min<size_t>(static_cast<size_t>(N), text.size() / 8 + 1);
-  for (QueryLists* t : {&Q, &W}) t->offsets.reserve(t->offsets.size() + expected);
+  // In this layout every number is followed by a break, so the breaks bound
+  // the ids of either kind: room for them is taken once, where a table grown
+  // by doubling would copy its ids into fresh pages as it goes. Room that is
+  // never written is, for a large table, never given pages.
+  const size_t ids = static_cast<size_t>(std::count(text.begin(), text.end(), ' ')) +
+                     static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  for (QueryLists* t : {&Q, &W}) {
+    t->offsets.reserve(t->offsets.size() + expected);
+    t->items.reserve(t->items.size() + ids);
+  }
   for (int32_t i = 0; i < N; ++i) {
     int32_t count[2];
     if (!sc.uint_then(' ', count[0]) || !sc.uint_then('\n', count[1])) return undo();
@@ -91,12 +100,12 @@ bool queries_fast(std::string_view text, QueryLists& Q, QueryLists& W) {
       // layout, and nothing is allocated for it.
       if (static_cast<size_t>(count[c]) > sc.left() / 2 + 1) return undo();
       QueryLists& t = c == 0 ? Q : W;
-      const size_t at = t.items.size();
-      t.items.resize(at + static_cast<size_t>(count[c]));
-      int32_t* const ids = t.items.data() + at;
       if (count[c] == 0 && !sc.literal("\n")) return undo();
-      for (int32_t j = 0; j < count[c]; ++j)
-        if (!sc.uint_then(j + 1 == count[c] ? '\n' : ' ', ids[j])) return undo();
+      for (int32_t j = 0; j < count[c]; ++j) {
+        int32_t id;
+        if (!sc.uint_then(j + 1 == count[c] ? '\n' : ' ', id)) return undo();
+        t.items.push_back(id);
+      }
       t.offsets.push_back(t.items.size());
     }
   }
