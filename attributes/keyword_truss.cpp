@@ -259,10 +259,10 @@ struct PeelCrew::Stretch {
   const GraphStore* gs = nullptr;
   const KeywordTrussWork* w = nullptr;
   struct Side {
-    int32_t le;      // the edge
-    int32_t lx, ly;  // its scan side and its other side
-    int32_t la, lb;  // its smaller and its larger end
-    int32_t b;       // the larger end's vertex id
+    int32_t le = 0;          // the edge
+    int32_t lx = 0, ly = 0;  // its scan side and its other side
+    int32_t la = 0, lb = 0;  // its smaller and its larger end
+    int32_t b = 0;           // the larger end's vertex id
   };
   std::vector<Side> edges;
   std::vector<uint32_t> end;            // per edge, where its triangles end in its piece's list

@@ -26,7 +26,9 @@ void expect_same_table(const GraphStore& gs, const std::string& text, const std:
   EXPECT_EQ(a.error, b.error) << what;
   EXPECT_EQ(fast_found.largest_keyword, plain_found.largest_keyword) << what;
   EXPECT_EQ(fast_found.skipped, plain_found.skipped) << what;
-  if (a.ok() && b.ok()) EXPECT_TRUE(table_bytes(fast) == table_bytes(plain)) << what;
+  if (a.ok() && b.ok()) {
+    EXPECT_TRUE(table_bytes(fast) == table_bytes(plain)) << what;
+  }
 }
 
 TEST(AttrFastReader, AsThePlainReader) {
@@ -132,7 +134,9 @@ TEST(KeywordFastReader, AsThePlainReader) {
     const Status b = Readin_keyword_text(test::replaced(c.text, "\n", " \n", true), "kw", gs, 1000, plain, plain_found);
     EXPECT_EQ(a.error, b.error) << c.what;
     EXPECT_EQ(fast_found.out_of_bound, plain_found.out_of_bound) << c.what;
-    if (a.ok() && b.ok()) EXPECT_TRUE(store_text(fast) == store_text(plain)) << c.what;
+    if (a.ok() && b.ok()) {
+      EXPECT_TRUE(store_text(fast) == store_text(plain)) << c.what;
+    }
   }
 }
 

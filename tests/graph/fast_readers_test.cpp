@@ -33,7 +33,9 @@ void expect_same_index(const std::string& text, const std::string& what) {
   EXPECT_EQ(fast_found.header, plain_found.header) << what;
   EXPECT_EQ(fast_found.edges, plain_found.edges) << what;
   EXPECT_EQ(fast_found.header_edges, plain_found.header_edges) << what;
-  if (a.ok() && b.ok()) EXPECT_TRUE(store_bytes(fast) == store_bytes(plain)) << what;
+  if (a.ok() && b.ok()) {
+    EXPECT_TRUE(store_bytes(fast) == store_bytes(plain)) << what;
+  }
 }
 
 TEST(FastReaders, StructureIndexAsThePlainReader) {
@@ -100,7 +102,9 @@ void expect_same_edges(const std::string& text, const std::string& what) {
   const Status a = Readin_Graph_text(text, "edges", fast);
   const Status b = Readin_Graph_text(replaced(text, "\n", " \n", true), "edges", plain);
   EXPECT_EQ(a.error, b.error) << what;
-  if (a.ok() && b.ok()) EXPECT_TRUE(store_bytes(fast) == store_bytes(plain)) << what;
+  if (a.ok() && b.ok()) {
+    EXPECT_TRUE(store_bytes(fast) == store_bytes(plain)) << what;
+  }
 }
 
 TEST(FastReaders, EdgeListAsThePlainReader) {

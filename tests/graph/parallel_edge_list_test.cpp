@@ -157,7 +157,9 @@ TEST(ParallelEdgeList, TheFirstBadLineIsReportedAsInOnePass) {
       GraphStore gs;
       const Status many = Readin_Graph_text(text, "edges", gs, {}, threads);
       EXPECT_EQ(many.error, st.error) << c.line << " " << threads;
-      if (st.ok()) EXPECT_TRUE(store_bytes(gs) == store_bytes(one)) << c.line << " " << threads;
+      if (st.ok()) {
+        EXPECT_TRUE(store_bytes(gs) == store_bytes(one)) << c.line << " " << threads;
+      }
     }
   }
 }
