@@ -63,10 +63,11 @@ Status check_tables(const ImageReader& rd, const GraphStore& gs, const IndexFoun
   int64_t filled = 0;
   const int64_t C = static_cast<int64_t>(cap);
   const int32_t* slot = gs.eset.slot.data();
-  // A slot holds -1 or an edge id: one more than it is below E + 1.
+  // A slot holds -1 or an edge id: one more than it, in unsigned arithmetic
+  // (-1 wraps to 0), is below E + 1.
 #pragma omp parallel for num_threads(team(C)) schedule(static) reduction(|| : wrong) reduction(+ : filled)
   for (int64_t i = 0; i < C; ++i) {
-    wrong |= static_cast<uint32_t>(slot[i] + 1) > ue;
+    wrong |= static_cast<uint32_t>(slot[i]) + 1u > ue;
     filled += slot[i] >= 0;
   }
   if (wrong) return bad("the edge table holds a wrong edge id");

@@ -74,10 +74,14 @@ TEST(IndexImage, DamagedImagesAreRefused) {
   const std::string good = read_text(dir.file("good"));
   std::vector<DamagedImage> cases = damaged_images(good, 1);
   // Checksums made right over a table that is wrong: an edge id beyond the
-  // edges, and an edge table too small to hold them.
+  // edges, in the adjacency and in the edge table, and an edge table too
+  // small to hold them.
   ImageEdit e{good};
   e.set_u32(e.offset(1) + 4, 0x7fffffff);
   cases.push_back({"edge-id", e.fix_section(1).bytes, "adjacency entry is out of range"});
+  e = ImageEdit{good};
+  e.set_u32(e.offset(4), 0x7fffffff);  // a slot of the edge table
+  cases.push_back({"slot-id", e.fix_section(4).bytes, "edge table holds a wrong edge id"});
   e = ImageEdit{good};
   e.set_u64(32 + 8 * 7, 7);  // the table's mask, against its 16 slots
   cases.push_back({"table-mask", e.fix_header().bytes, "section sizes do not fit"});
