@@ -161,20 +161,48 @@ static void open_json(const tk::Args& args, tk::Method method, JsonOutput& out) 
   out.observe = tk::json_lines(method, names);
 }
 
-int main(int argc, char** argv) {
-  auto args = tk::parse_command_line(kInfo, argc, argv);
-  const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
+// The outputs, opened before any load so that an unwritable one fails first.
+struct Outputs {
+  tk::OutFile stats, community;
+  JsonOutput json;
+};
+
+static tk::Method open_outputs(const tk::Args& args, Outputs& out) {
   tk::Method method;
   if (!tk::parse_method(args[4], method)) tk::usage_error(kInfo, "unknown METHOD '" + args[4] + "' (bulk, basic or local)");
   tk::refuse_same_files(kInfo,
                         {{"STRUCT_INDEX", args[0]}, {"KEYWORDS", args[1]}, {"QUERIES", args[2]}, {"ATTR_INDEX", args[6]}},
                         {{"STATS", args[3]}, {"COMMUNITY", args[5]}});
-  tk::OutFile stats, community;  // opened first: an unwritable output fails before the work
-  tk::check(kInfo, stats.open(args[3]));
-  tk::check(kInfo, community.open(args[5]));
-  JsonOutput json;
-  open_json(args, method, json);
+  tk::check(kInfo, out.stats.open(args[3]));
+  tk::check(kInfo, out.community.open(args[5]));
+  open_json(args, method, out.json);
+  return method;
+}
 
+static void set_method_options(const tk::Args& args, tk::QueryState& qs) {
+  qs.K = static_cast<int32_t>(args.integer("basic-k"));
+  qs.D = static_cast<int32_t>(args.integer("basic-distance"));
+  qs.bound_size = static_cast<int32_t>(args.integer("max-seed-size"));
+}
+
+// The progress line counts the queries as they are answered.
+static void answer_all(const tk::Args& args, tk::QueryState& qs, const tk::QueryLists& Q, const tk::QueryLists& W,
+                       tk::Method method, Outputs& out) {
+  tk::Progress progress(kInfo, "answering the queries", tk::progress_view(args),
+                        {static_cast<int64_t>(Q.size()), "queries", "query"});
+  const tk::AnswerObserver observe = [&](const tk::QueryState& state, const tk::AnsweredQuery& answered) {
+    if (out.json.observe) out.json.observe(state, answered);
+    progress.item_done();
+  };
+  tk::check(kInfo, tk::Keyword_Answer(qs, Q, W, method, out.stats, out.community, observe,
+                                      out.json.observe ? &out.json.file : nullptr, tk::thread_count(args)));
+}
+
+int main(int argc, char** argv) {
+  auto args = tk::parse_command_line(kInfo, argc, argv);
+  const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
+  Outputs out;
+  const tk::Method method = open_outputs(args, out);
   tk::GraphStore gs;
   load_index(args, args[0], gs, limit);
   tk::KeywordStore ks;
@@ -183,23 +211,10 @@ int main(int argc, char** argv) {
   load_attr_index(args, args[6], gs, attr_truss);
   tk::QueryLists Q, W;
   load_queries(args, args[2], Q, W, limit);
-
   tk::QueryState qs(gs, ks, attr_truss);
-  qs.K = static_cast<int32_t>(args.integer("basic-k"));
-  qs.D = static_cast<int32_t>(args.integer("basic-distance"));
-  qs.bound_size = static_cast<int32_t>(args.integer("max-seed-size"));
+  set_method_options(args, qs);
   std::clock_t t0 = std::clock();
-  {
-    // The progress line counts the queries as they are answered.
-    tk::Progress progress(kInfo, "answering the queries", tk::progress_view(args),
-                          {static_cast<int64_t>(Q.size()), "queries", "query"});
-    const tk::AnswerObserver observe = [&](const tk::QueryState& state, const tk::AnsweredQuery& answered) {
-      if (json.observe) json.observe(state, answered);
-      progress.item_done();
-    };
-    tk::check(kInfo, tk::Keyword_Answer(qs, Q, W, method, stats, community, observe,
-                                        json.observe ? &json.file : nullptr, tk::thread_count(args)));
-  }
+  answer_all(args, qs, Q, W, method, out);
   std::printf("\nRunning Time=%s s\n", tk::seconds_text(tk::seconds_since(t0)).c_str());
   return 0;
 }

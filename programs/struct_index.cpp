@@ -47,17 +47,21 @@ static tk::Status write_image(const tk::GraphStore& gs, tk::OutFile& out) {
   return tk::Write_index_image(loaded, found, out);
 }
 
+// The outputs, opened before the work so that an unwritable one fails first.
+static void open_outputs(const tk::Args& args, tk::OutFile& index, tk::OutFile& image) {
+  if (args.given("image"))
+    tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}, {"IMAGE", args.text("image")}});
+  else
+    tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}});
+  tk::check(kInfo, index.open(args[1]));
+  if (args.given("image")) tk::check(kInfo, image.open(args.text("image")));
+}
+
 int main(int argc, char** argv) {
   auto args = tk::parse_command_line(kInfo, argc, argv);
   const tk::MemoryLimit limit = tk::memory_limit(kInfo, args);
-  const std::string& image_path = args.text("image");
-  if (args.given("image"))
-    tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}, {"IMAGE", image_path}});
-  else
-    tk::refuse_same_files(kInfo, {{"EDGELIST", args[0]}}, {{"INDEX", args[1]}});
-  tk::OutFile index, image;  // opened first: an unwritable output fails before the work
-  tk::check(kInfo, index.open(args[1]));
-  if (args.given("image")) tk::check(kInfo, image.open(image_path));
+  tk::OutFile index, image;
+  open_outputs(args, index, image);
   tk::GraphStore gs;
   tk::step(args, "reading the edge list", [&] { return tk::Readin_Graph(args[0], gs, limit, tk::thread_count(args)); });
   std::clock_t t0 = std::clock();
