@@ -1,11 +1,14 @@
 #include "attributes/attr_index.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -112,12 +115,14 @@ Block make_block(const GraphStore& gs, const KeywordStore& ks, int32_t x, const 
 // first, so that a dominant keyword starts at once. The edges of a keyword's
 // subgraph grow with the square of its vertices' degree sum (a vertex's
 // edges are kept when the other end carries the keyword too), which makes
-// that square the estimate; a keyword worth at least a thread's share has its
-// tables and supports built by all threads before the rest starts, and its
-// peel then runs beside the others, with the help (PeelCrew) of the threads
-// that have nothing else to do. Blocks finished ahead of the file's next
-// one wait in memory, up to a budget; past it a worker takes only the block
-// the file waits for, or waits itself.
+// that square the estimate. A keyword worth at least a thread's share has its
+// tables and supports built by every thread that passes, before the rest
+// starts, and is peeled as soon as they are built by the thread that ends
+// them, beside the others' preparation and peels. Large peels take the help
+// (PeelCrew) of the other threads, which lend it between the steps of their
+// own keywords. Blocks finished ahead of the file's next one wait in memory,
+// up to a budget; past it a worker takes only the block the file waits for,
+// or waits itself.
 Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out, AttrTruss* at, int threads,
                       size_t backlog) {
   std::vector<int32_t> used;  // the keywords in use, ascending: the file's order
@@ -137,15 +142,24 @@ Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out
   for (size_t i = 0; i < kws; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return cost[a] > cost[b]; });
 
-  // The large keywords, prepared one after another with every thread.
+  // The large keywords, largest first, each prepared by whichever threads
+  // pass by (SharedPreparation) and peeled by the one that ends it.
   std::vector<int32_t> heavy(kws, -1);  // per keyword in use, its entry of big
+  std::vector<size_t> heavy_at;         // per entry of big, the keyword's place in used
   std::vector<KeywordTrussWork> big;
   for (size_t r = 0; r < kws && static_cast<int>(r) < threads && cost[order[r]] * threads >= total; ++r) {
     heavy[order[r]] = static_cast<int32_t>(big.size());
+    heavy_at.push_back(order[r]);
     big.emplace_back();
-    allocate_keyword_truss_work(gs, big.back());
-    prepare_keyword_truss(gs, ks, used[order[r]], big.back(), threads);
   }
+  std::vector<std::unique_ptr<SharedPreparation>> preparing;
+  for (size_t j = 0; j < big.size(); ++j) {
+    allocate_keyword_truss_work(gs, big[j]);
+    preparing.push_back(std::make_unique<SharedPreparation>(gs, ks, used[heavy_at[j]], big[j]));
+  }
+  // Large keywords not yet peeled: until none is left, a thread short of
+  // work stays for their shares rather than leaving the crew.
+  std::atomic<size_t> heavy_left{big.size()};
 
   // By default the backlog may hold about twice as much as the graph's
   // tables: with keyword frequencies falling off as a power law, every block
@@ -156,77 +170,113 @@ Status write_parallel(const GraphStore& gs, const KeywordStore& ks, OutFile& out
   std::mutex mu;
   std::condition_variable cv;
   std::vector<uint8_t> taken(kws, 0), ready(kws, 0);
+  for (size_t i = 0; i < kws; ++i) taken[i] = heavy[i] >= 0;
   std::vector<Block> blocks(kws);
   size_t cursor = 0, lowest = 0, next_write = 0, buffered = 0;
-  constexpr size_t kNone = SIZE_MAX;
+  constexpr size_t kNone = SIZE_MAX, kWait = SIZE_MAX - 1;
   // A peel this large takes the help of threads left idle.
   constexpr size_t kCrewEdges = size_t{1} << 16;
   PeelCrew crew(threads);
 
+  // The block of keyword used[i], once its peel is done, into the file in
+  // keyword order.
+  auto file_block = [&](size_t i, const KeywordTrussWork& w) {
+    Block b = make_block(gs, ks, used[i], w, at != nullptr);
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      buffered += b.bytes();
+      blocks[i] = std::move(b);
+      ready[i] = 1;
+      for (; next_write < kws && ready[next_write]; ++next_write) {
+        Block& d = blocks[next_write];
+        out.put(d.text);
+        if (at)
+          for (const auto& [e, t] : d.items) at->items[at->off[e]++] = keyword_truss{used[next_write], t};
+        buffered -= d.bytes();
+        d = Block{};
+      }
+    }
+    cv.notify_all();
+  };
+  // A share of a large keyword's preparation; the thread that ends one peels
+  // it. False when none was to be had.
+  auto help_heavy = [&]() {
+    for (size_t j = 0; j < preparing.size(); ++j) {
+      const SharedPreparation::Outcome o = preparing[j]->help();
+      if (o == SharedPreparation::kNothing) continue;
+      if (o == SharedPreparation::kFinished) {
+        peel_keyword_truss(gs, big[j], crew);
+        file_block(heavy_at[j], big[j]);
+        big[j] = KeywordTrussWork{};
+        heavy_left.fetch_sub(1);
+      }
+      return true;
+    }
+    return false;
+  };
+  auto preparing_heavy = [&] {
+    for (const auto& p : preparing)
+      if (!p->finished()) return true;
+    return false;
+  };
+
 #pragma omp parallel num_threads(threads)
   {
     KeywordTrussWork own;
-    for (;;) {
-      size_t i = kNone;
-      {
+    for (int idle = 0;;) {
+      // The peels of the large keywords come first, then their preparation,
+      // which the rest waits for: they are the run's longest path.
+      if (crew.help() || help_heavy()) {
+        idle = 0;
+        continue;
+      }
+      size_t i = kWait;
+      if (!preparing_heavy()) {
         std::unique_lock<std::mutex> lock(mu);
-        for (;;) {
-          while (cursor < kws && taken[order[cursor]]) ++cursor;
-          while (lowest < kws && taken[lowest]) ++lowest;
-          if (cursor == kws) break;
-          if (buffered <= budget) {
-            i = order[cursor];
-            break;
-          }
-          if (lowest == next_write) {
-            i = lowest;
-            break;
-          }
+        while (cursor < kws && taken[order[cursor]]) ++cursor;
+        while (lowest < kws && taken[lowest]) ++lowest;
+        if (cursor == kws) {
+          i = kNone;
+        } else if (buffered <= budget) {
+          i = order[cursor];
+        } else if (lowest == next_write) {
+          i = lowest;
+        } else {
           // Over the budget, with the block the file waits for still being
-          // made: meanwhile, a hand to the large peels.
-          lock.unlock();
-          const bool helped = crew.help();
-          lock.lock();
-          if (!helped) cv.wait_for(lock, std::chrono::microseconds(200));
+          // made: a short wait, between hands to the large keywords.
+          cv.wait_for(lock, std::chrono::microseconds(200));
+          continue;
         }
         if (i != kNone) taken[i] = 1;
       }
       if (i == kNone) {
+        // The peels still running, and any large keyword about to start
+        // its own.
         crew.help_while_peels_run();
-        break;
+        if (heavy_left.load() == 0) break;
+        continue;
       }
-      const int32_t x = used[i];
-      KeywordTrussWork* w = &own;
-      if (heavy[i] >= 0) {
-        w = &big[heavy[i]];
-      } else {
-        if (own.lid.empty()) allocate_keyword_truss_work(gs, own);
-        prepare_keyword_truss(gs, ks, x, own, 1);
+      if (i == kWait) {
+        // Between the stages of a preparation, or before a peel's next
+        // offer: brief, so a short spin, yielding should it go on.
+        if (++idle > 64) std::this_thread::yield();
+        else __builtin_ia32_pause();
+        continue;
       }
-      if (heavy[i] >= 0 || w->edge.size() >= kCrewEdges)
-        peel_keyword_truss(gs, *w, crew);
+      idle = 0;
+      if (own.lid.empty()) allocate_keyword_truss_work(gs, own);
+      // A keyword worth half a thread's share or more could become the
+      // run's last: its thread keeps to it.
+      const bool lend = 2 * cost[i] * threads < total;
+      if (lend) prepare_keyword_truss_lending(gs, ks, used[i], own, crew);
+      else prepare_keyword_truss(gs, ks, used[i], own, 1);
+      if (own.edge.size() >= kCrewEdges)
+        peel_keyword_truss(gs, own, crew);
+      else if (lend)
+        peel_keyword_truss_lending(gs, own, crew);
       else
-        peel_keyword_truss(gs, *w);
-      Block b = make_block(gs, ks, x, *w, at != nullptr);
-      if (heavy[i] >= 0) *w = KeywordTrussWork{};
-      {
-        std::lock_guard<std::mutex> lock(mu);
-        buffered += b.bytes();
-        blocks[i] = std::move(b);
-        ready[i] = 1;
-        for (; next_write < kws && ready[next_write]; ++next_write) {
-          Block& d = blocks[next_write];
-          out.put(d.text);
-          if (at)
-            for (const auto& [e, t] : d.items) at->items[at->off[e]++] = keyword_truss{used[next_write], t};
-          buffered -= d.bytes();
-          d = Block{};
-        }
-      }
-      cv.notify_all();
-      // The peels of the large keywords come before starting another.
-      while (crew.help()) {
-      }
+        peel_keyword_truss(gs, own);
+      file_block(i, own);
     }
   }
   return {};

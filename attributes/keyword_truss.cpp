@@ -1,6 +1,7 @@
 #include "attributes/keyword_truss.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -84,47 +85,92 @@ void allocate_keyword_truss_work(const GraphStore& gs, KeywordTrussWork& w) {
   w.lid.assign(static_cast<size_t>(gs.n), -1);
 }
 
-void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
-                           int threads) {
-  const std::span<const int32_t> nodes = kwnode_of(ks, x);
-  int32_t* lid = w.lid.data();
+namespace {
 
-  w.verts.clear();
-  w.entry_lid.clear();
-  for (int32_t v : nodes) {
-    if (lid[v] < 0) {
-      lid[v] = static_cast<int32_t>(w.verts.size());
-      w.verts.push_back(v);
-    }
-    w.entry_lid.push_back(lid[v]);
+// The preparation of a keyword in stages, each a run of independent items
+// (vertices of S or local edges) that may be split anywhere and done in any
+// order, with a short step between two stages on one thread. Stage 0 is one
+// item: S in first-occurrence order, which numbers everything after it.
+struct Preparation {
+  static constexpr int kStages = 6;
+  const GraphStore& gs;
+  const KeywordStore& ks;
+  int32_t x;
+  KeywordTrussWork& w;
+  std::atomic<int32_t> smax{0};
+
+  size_t items(int stage) const {
+    if (stage == 0) return 1;
+    if (stage == 5) return w.edge.size();
+    return w.verts.size();
   }
-  const int64_t s = static_cast<int64_t>(w.verts.size());
+
+  void run(int stage, size_t from, size_t to) {
+    switch (stage) {
+      case 0: return lay_out_vertices();
+      case 1: return count(from, to);
+      case 2: return fill(from, to);
+      case 3: return link_back(from, to);
+      case 4: return keep_listed(from, to);
+      default: return count_supports(from, to);
+    }
+  }
+
+  void after(int stage) {
+    const size_t s = w.verts.size();
+    if (stage == 1) {
+      for (size_t i = 0; i < s; ++i) {
+        w.loff[i + 1] += w.loff[i];
+        w.upoff[i + 1] += w.upoff[i];
+      }
+      w.edge.resize(w.upoff[s]);
+      w.nb.resize(w.loff[s]);
+      w.len.resize(s);
+      w.live.resize(s);
+    } else if (stage == 4) {
+      w.rec.resize(w.edge.size());
+      w.del.assign(w.edge.size(), 0);
+    } else if (stage == 5) {
+      w.smax = smax.load(std::memory_order_relaxed);
+    }
+  }
+
+  void lay_out_vertices() {
+    const std::span<const int32_t> nodes = kwnode_of(ks, x);
+    int32_t* lid = w.lid.data();
+    w.verts.clear();
+    w.entry_lid.clear();
+    for (int32_t v : nodes) {
+      if (lid[v] < 0) {
+        lid[v] = static_cast<int32_t>(w.verts.size());
+        w.verts.push_back(v);
+      }
+      w.entry_lid.push_back(lid[v]);
+    }
+    w.loff.assign(w.verts.size() + 1, 0);
+    w.upoff.assign(w.verts.size() + 1, 0);
+    smax.store(0, std::memory_order_relaxed);
+  }
 
   // Filing order, which numbers the local edges: by first occurrence in
   // kwnode[x], then by the order of g. A vertex named again would file the
   // same edges behind their first entries, which are always reached first,
   // so repeats add nothing. Each vertex's entries are counted first, so that
-  // vertices fill their own ranges, on any number of threads.
-  w.loff.assign(s + 1, 0);
-  w.upoff.assign(s + 1, 0);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
-  for (int64_t i = 0; i < s; ++i) {
-    const int32_t u = w.verts[i];
-    uint32_t all = 0, upward = 0;
-    for (const endpoint& p : adj(gs, u)) {
-      if (lid[p.u] < 0) continue;
-      ++all;
-      upward += u < p.u;
+  // vertices fill their own ranges, in any order.
+  void count(size_t from, size_t to) {
+    const int32_t* lid = w.lid.data();
+    for (size_t i = from; i < to; ++i) {
+      const int32_t u = w.verts[i];
+      uint32_t all = 0, upward = 0;
+      for (const endpoint& p : adj(gs, u)) {
+        if (lid[p.u] < 0) continue;
+        ++all;
+        upward += u < p.u;
+      }
+      w.loff[i + 1] = all;
+      w.upoff[i + 1] = upward;
     }
-    w.loff[i + 1] = all;
-    w.upoff[i + 1] = upward;
   }
-  for (int64_t i = 0; i < s; ++i) {
-    w.loff[i + 1] += w.loff[i];
-    w.upoff[i + 1] += w.upoff[i];
-  }
-  const size_t edges = w.upoff[s];
-  w.edge.resize(edges);
 
   // Per vertex of S, its neighbours in S sorted by id, each with its
   // position in g: triangles are found by intersecting two lists and then
@@ -133,61 +179,164 @@ void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t
   // the other way finds it in the larger neighbour's sorted list. (No table
   // of the whole graph maps edges to local ids, so that keywords can be
   // decomposed side by side.)
-  w.nb.resize(w.loff[s]);
-  Nb* nb = w.nb.data();
-  auto by_z = [](const Nb& a, const Nb& b) { return a.z < b.z; };
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
-  for (int64_t i = 0; i < s; ++i) {
-    const int32_t u = w.verts[i];
-    Nb* q = nb + w.loff[i];
-    int32_t le = static_cast<int32_t>(w.upoff[i]);
-    for (uint32_t j = gs.off[u]; j < gs.off[u + 1]; ++j) {
-      const endpoint p = gs.g[j];
-      if (lid[p.u] < 0) continue;
-      if (u < p.u) w.edge[le] = p.eid;
-      *q++ = Nb{p.u, u < p.u ? le++ : -1, j};
-    }
-    std::sort(nb + w.loff[i], q, by_z);
-  }
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
-  for (int64_t i = 0; i < s; ++i) {
-    const int32_t u = w.verts[i];
-    for (uint32_t j = w.loff[i]; j < w.loff[i + 1]; ++j) {
-      if (nb[j].z < u) continue;  // filled from the other side
-      const int32_t l = lid[nb[j].z];
-      Nb* back = std::lower_bound(nb + w.loff[l], nb + w.loff[l + 1], Nb{u, 0, 0}, by_z);
-      if (back < nb + w.loff[l + 1] && back->z == u) back->le = nb[j].le;
+  void fill(size_t from, size_t to) {
+    const int32_t* lid = w.lid.data();
+    Nb* nb = w.nb.data();
+    for (size_t i = from; i < to; ++i) {
+      const int32_t u = w.verts[i];
+      Nb* q = nb + w.loff[i];
+      int32_t le = static_cast<int32_t>(w.upoff[i]);
+      for (uint32_t j = gs.off[u]; j < gs.off[u + 1]; ++j) {
+        const endpoint p = gs.g[j];
+        if (lid[p.u] < 0) continue;
+        if (u < p.u) w.edge[le] = p.eid;
+        *q++ = Nb{p.u, u < p.u ? le++ : -1, j};
+      }
+      std::sort(nb + w.loff[i], q, [](const Nb& a, const Nb& b) { return a.z < b.z; });
     }
   }
+
+  void link_back(size_t from, size_t to) {
+    const int32_t* lid = w.lid.data();
+    Nb* nb = w.nb.data();
+    for (size_t i = from; i < to; ++i) {
+      const int32_t u = w.verts[i];
+      for (uint32_t j = w.loff[i]; j < w.loff[i + 1]; ++j) {
+        if (nb[j].z < u) continue;  // filled from the other side
+        const int32_t l = lid[nb[j].z];
+        Nb* back = std::lower_bound(nb + w.loff[l], nb + w.loff[l + 1], Nb{u, 0, 0},
+                                    [](const Nb& a, const Nb& b) { return a.z < b.z; });
+        if (back < nb + w.loff[l + 1] && back->z == u) back->le = nb[j].le;
+      }
+    }
+  }
+
   // A structure index cut short lists some edges at one end only: an entry
   // that its smaller end does not list names no local edge and is left out.
-  w.len.resize(s);
-  w.live.resize(s);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 256)
-  for (int64_t i = 0; i < s; ++i) {
-    uint32_t kept = w.loff[i];
-    for (uint32_t j = w.loff[i]; j < w.loff[i + 1]; ++j)
-      if (nb[j].le >= 0) nb[kept++] = nb[j];
-    w.len[i] = w.live[i] = kept - w.loff[i];
+  void keep_listed(size_t from, size_t to) {
+    Nb* nb = w.nb.data();
+    for (size_t i = from; i < to; ++i) {
+      uint32_t kept = w.loff[i];
+      for (uint32_t j = w.loff[i]; j < w.loff[i + 1]; ++j)
+        if (nb[j].le >= 0) nb[kept++] = nb[j];
+      w.len[i] = w.live[i] = kept - w.loff[i];
+    }
   }
 
   // Supports: each edge intersects its endpoints' lists, independently of
   // the others.
-  w.rec.resize(edges);
-  w.del.assign(edges, 0);
-  int32_t smax = 0;
-  const int64_t m = static_cast<int64_t>(edges);
-#pragma omp parallel for num_threads(threads) schedule(dynamic, 1024) reduction(max : smax)
-  for (int64_t le = 0; le < m; ++le) {
-    const edge_pair ends = gs.eg[w.edge[le]];
-    const int32_t la = lid[ends.first], lb = lid[ends.second];
-    int32_t c = 0;
-    intersect(nb + w.loff[la], nb + w.loff[la] + w.len[la], nb + w.loff[lb], nb + w.loff[lb] + w.len[lb],
-              [&](const Nb&, const Nb&) { ++c; });
-    w.rec[le].sup = c;
-    smax = std::max(smax, c);
+  void count_supports(size_t from, size_t to) {
+    const int32_t* lid = w.lid.data();
+    const Nb* nb = w.nb.data();
+    int32_t most = 0;
+    for (size_t le = from; le < to; ++le) {
+      const edge_pair ends = gs.eg[w.edge[le]];
+      const int32_t la = lid[ends.first], lb = lid[ends.second];
+      int32_t c = 0;
+      intersect(nb + w.loff[la], nb + w.loff[la] + w.len[la], nb + w.loff[lb], nb + w.loff[lb] + w.len[lb],
+                [&](const Nb&, const Nb&) { ++c; });
+      w.rec[le].sup = c;
+      most = std::max(most, c);
+    }
+    for (int32_t seen = smax.load(std::memory_order_relaxed);
+         most > seen && !smax.compare_exchange_weak(seen, most, std::memory_order_relaxed);) {
+    }
   }
-  w.smax = smax;
+};
+
+// Lending a hand: a thread on a keyword of its own takes the pieces other
+// peels offer every so many edges, so that a large peel is not left to
+// find its triangles alone while the others are busy.
+constexpr uint32_t kLendEvery = 32;
+
+void lend_a_hand(PeelCrew* lend) {
+  if (lend)
+    while (lend->help()) {
+    }
+}
+
+// Items per share: vertices, then edges, whose supports cost more each.
+size_t share_of(int stage, uint32_t vertex_share, uint32_t edge_share) {
+  return stage == 0 ? 1 : stage == 5 ? edge_share : vertex_share;
+}
+
+void prepare_in_stages(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w, int threads,
+                       PeelCrew* lend) {
+  Preparation p{gs, ks, x, w};
+  for (int stage = 0; stage < Preparation::kStages; ++stage) {
+    const size_t n = p.items(stage);
+    if (lend) {
+      const size_t share = share_of(stage, 64 * kLendEvery, 4 * kLendEvery);
+      for (size_t from = 0; from < n; from += share) {
+        p.run(stage, from, std::min(n, from + share));
+        lend_a_hand(lend);
+      }
+    } else if (threads <= 1) {
+      p.run(stage, 0, n);
+    } else {
+      const size_t share = share_of(stage, 256, 1024);
+      const int64_t shares = static_cast<int64_t>((n + share - 1) / share);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+      for (int64_t c = 0; c < shares; ++c)
+        p.run(stage, static_cast<size_t>(c) * share, std::min(n, static_cast<size_t>(c + 1) * share));
+    }
+    p.after(stage);
+  }
+}
+
+}  // namespace
+
+void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
+                           int threads) {
+  prepare_in_stages(gs, ks, x, w, threads, nullptr);
+}
+
+void prepare_keyword_truss_lending(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
+                                   PeelCrew& crew) {
+  prepare_in_stages(gs, ks, x, w, 1, &crew);
+}
+
+struct SharedPreparation::Stages : Preparation {};
+
+SharedPreparation::SharedPreparation(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
+                                     uint32_t vertex_share, uint32_t edge_share)
+    : stages_(new Stages{{gs, ks, x, w}}),
+      vertex_share_(std::max<uint32_t>(vertex_share, 1)),
+      edge_share_(std::max<uint32_t>(edge_share, 1)) {
+  shares_[0] = 1;
+}
+
+SharedPreparation::~SharedPreparation() = default;
+
+bool SharedPreparation::finished() const { return (state_.load(std::memory_order_acquire) >> 32) >= kStages; }
+
+SharedPreparation::Outcome SharedPreparation::help() {
+  uint64_t v = state_.load(std::memory_order_acquire);
+  int stage;
+  uint32_t c;
+  for (;;) {
+    stage = static_cast<int>(v >> 32);
+    c = static_cast<uint32_t>(v & 0xffffffffu);
+    if (stage >= kStages || c >= shares_[stage]) return kNothing;
+    // The stage and the share come in one word: a share taken is always one
+    // of the stage current when it was taken.
+    if (state_.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel, std::memory_order_acquire)) break;
+  }
+  const size_t n = stages_->items(stage), share = share_of(stage, vertex_share_, edge_share_);
+  stages_->run(stage, size_t{c} * share, std::min(n, (size_t{c} + 1) * share));
+  if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 < shares_[stage]) return kTook;
+  // The stage's last share: the step before the next stage, and any stage
+  // with nothing to share, here.
+  done_.store(0, std::memory_order_relaxed);
+  for (;;) {
+    stages_->after(stage);
+    if (++stage == kStages) break;
+    const size_t items = stages_->items(stage), step = share_of(stage, vertex_share_, edge_share_);
+    shares_[stage] = static_cast<uint32_t>((items + step - 1) / step);
+    if (shares_[stage] > 0) break;
+  }
+  state_.store(static_cast<uint64_t>(stage) << 32, std::memory_order_release);
+  return stage == kStages ? kFinished : kTook;
 }
 
 namespace {
@@ -202,8 +351,8 @@ void lay_out_peel(KeywordTrussWork& w, Buckets& L) {
 }
 }  // namespace
 
-void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w) {
-
+namespace {
+void plain_peel(const GraphStore& gs, KeywordTrussWork& w, PeelCrew* lend) {
   int32_t* lid = w.lid.data();
   const int32_t smax = w.smax;
   Nb* nb = w.nb.data();
@@ -216,7 +365,9 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w) {
     // Edges lowered to k are appended behind the cursor and reached in this
     // same scan; nothing ahead of the cursor moves, since only supports above
     // k are lowered.
+    uint32_t steps = 0;
     for (int32_t le = w.head[k]; le >= 0; le = rec[le].next) {
+      if (lend && ++steps % kLendEvery == 0) lend_a_hand(lend);
       const int32_t t = k + 2;
       del[le] = 1;
       const int32_t a = gs.eg[w.edge[le]].first, b = gs.eg[w.edge[le]].second;
@@ -249,12 +400,20 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w) {
 
   for (int32_t v : w.verts) lid[v] = -1;
 }
+}  // namespace
 
+void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w) { plain_peel(gs, w, nullptr); }
+
+void peel_keyword_truss_lending(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& crew) {
+  plain_peel(gs, w, &crew);
+}
 
 // The triangles of a stretch of edges: per piece of the stretch, the
 // triangles of its edges one edge after another, each edge's in the order of
-// g at the scan side, as the plain peel finds them. Those with an edge
-// already peeled are left out when the peel does not run meanwhile (`quiet`).
+// g at the scan side, as the plain peel finds them, less those with an edge
+// peeled already. The peel may mark edges meanwhile, so the marks are read
+// as they come: a triangle left in with an edge marked since is left out by
+// the peel at its turn, and marks are never taken back.
 struct PeelCrew::Stretch {
   const GraphStore* gs = nullptr;
   const KeywordTrussWork* w = nullptr;
@@ -268,7 +427,6 @@ struct PeelCrew::Stretch {
   std::vector<uint32_t> end;            // per edge, where its triangles end in its piece's list
   std::vector<std::vector<Hit>> found;  // per piece
   uint32_t piece = 1, pieces = 0;
-  bool quiet = true;
 
   void find(uint32_t c) {
     std::vector<Hit>& out = found[c];
@@ -289,12 +447,10 @@ struct PeelCrew::Stretch {
       else e.lx = e.lb, e.ly = e.la;
       const size_t from = out.size();
       const Nb *p = nb + w->loff[e.lx], *pe = p + w->len[e.lx], *q = nb + w->loff[e.ly], *qe = q + w->len[e.ly];
-      if (quiet)
-        intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) {
-          if (!del[in_x.le] && !del[in_y.le]) out.push_back(Hit{in_x.le, in_y.le, in_x.gpos});
-        });
-      else
-        intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) { out.push_back(Hit{in_x.le, in_y.le, in_x.gpos}); });
+      intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) {
+        if (!__atomic_load_n(&del[in_x.le], __ATOMIC_RELAXED) && !__atomic_load_n(&del[in_y.le], __ATOMIC_RELAXED))
+          out.push_back(Hit{in_x.le, in_y.le, in_x.gpos});
+      });
       if (out.size() - from > 1)
         std::sort(out.begin() + static_cast<ptrdiff_t>(from), out.end(),
                   [](const Hit& u, const Hit& v) { return u.gpos < v.gpos; });
@@ -438,13 +594,12 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
   // Lists are compacted while no one reads them: those that passed half
   // peeled entries since.
   std::vector<int32_t> crowded;
-  auto lay_out = [&](Stretch& st, bool quiet) {
+  auto lay_out = [&](Stretch& st) {
     for (const int32_t l : crowded) drop_peeled(w, l);
     crowded.clear();
     st.pieces = static_cast<uint32_t>((st.edges.size() + st.piece - 1) / st.piece);
     if (st.found.size() < st.pieces) st.found.resize(st.pieces);
     st.end.resize(st.edges.size());
-    st.quiet = quiet;
   };
   Stretch two[2];
   for (Stretch& st : two) {
@@ -486,20 +641,20 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
           le = rec[st.edges.back().le].next;
           continue;
         }
-        lay_out(st, true);
+        lay_out(st);
         crew.offer(desk, &st);
       }
       crew.finish(desk, &st);
       // When the run goes on past this stretch, the next one is found while
-      // this one is peeled; its finders do not look at the peeled marks,
-      // which change meanwhile.
+      // this one is peeled, its finders reading the peeled marks as this
+      // peel sets them.
       const int32_t after = rec[st.edges.back().le].next;
       ahead = false;
       if (after >= 0 && st.edges.size() == crew.stretch_edges) {
         Stretch& next = two[cur ^ 1];
         gather(next, after);
         if (next.edges.size() >= crew.least_edges) {
-          lay_out(next, false);
+          lay_out(next);
           crew.offer(desk, &next);
           ahead = true;
         }
@@ -511,7 +666,7 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
         uint32_t j = 0;
         for (size_t i = first; i < stop; ++i) {
           const Stretch::Side& e = st.edges[i];
-          del[e.le] = 1;
+          __atomic_store_n(&del[e.le], uint8_t{1}, __ATOMIC_RELAXED);
           w.up[w.upfill[e.la]++] = endpoint{e.b, k + 2};
           for (const int32_t l : {e.la, e.lb}) {
             const uint32_t dead = w.len[l] - --w.live[l];

@@ -65,6 +65,47 @@ void prepare_keyword_truss(const GraphStore& gs, const KeywordStore& ks, int32_t
                            int threads);
 void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w);
 
+class PeelCrew;
+// The same on one thread that, between its own steps, does the pieces the
+// crew's peels offer meanwhile: the tables and `up` of the plain routines.
+void prepare_keyword_truss_lending(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
+                                   PeelCrew& crew);
+void peel_keyword_truss_lending(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& crew);
+
+// A keyword's preparation shared out among threads that pass by: the work
+// of prepare_keyword_truss in stages, each cut into shares that any thread
+// may take, the short step between two stages done by the thread that ends
+// the first. The tables are those of prepare_keyword_truss whoever helps, so
+// the peel may start on whichever thread ends the last stage.
+class SharedPreparation {
+ public:
+  // A share is `vertex_share` vertices of S, or `edge_share` edges in the
+  // support count.
+  SharedPreparation(const GraphStore& gs, const KeywordStore& ks, int32_t x, KeywordTrussWork& w,
+                    uint32_t vertex_share = 256, uint32_t edge_share = 1024);
+  ~SharedPreparation();
+  SharedPreparation(const SharedPreparation&) = delete;
+  SharedPreparation& operator=(const SharedPreparation&) = delete;
+
+  enum Outcome {
+    kNothing,   // no share to take now (between stages, or all taken, or finished)
+    kTook,      // did a share
+    kFinished,  // did the last share: the tables are ready, for this thread alone to peel
+  };
+  Outcome help();
+  bool finished() const;
+
+  struct Stages;
+
+ private:
+  static constexpr int kStages = 6;
+  std::unique_ptr<Stages> stages_;
+  const uint32_t vertex_share_, edge_share_;
+  std::atomic<uint64_t> state_{0};  // (stage << 32) | next share to take
+  std::atomic<uint32_t> done_{0};   // shares of the stage finished
+  uint32_t shares_[kStages] = {};   // per stage, written before the stage opens
+};
+
 // Threads with nothing else to do lend a hand to the peels of large keywords.
 // A peel that has one finds the triangles of a stretch of edges next in peel
 // order all at once, in pieces that any thread may take, and then acts on the

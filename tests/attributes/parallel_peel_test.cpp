@@ -90,5 +90,81 @@ TEST(ParallelPeel, TheOrderOfThePlainPeelWhateverTheCrew) {
   }
 }
 
+// The tables a preparation leaves for the peel.
+struct Prepared {
+  std::vector<int32_t> verts, entry_lid, edge, sup;
+  std::vector<uint32_t> loff, upoff, len, live;
+  std::vector<std::pair<int32_t, int32_t>> nb;  // (neighbour, local edge) where the lists are kept
+  int32_t smax;
+};
+
+Prepared prepared(const KeywordTrussWork& w) {
+  Prepared p{w.verts, w.entry_lid, w.edge, {}, w.loff, w.upoff, w.len, w.live, {}, w.smax};
+  for (const auto& r : w.rec) p.sup.push_back(r.sup);
+  for (size_t l = 0; l < w.verts.size(); ++l)
+    for (uint32_t j = w.loff[l]; j < w.loff[l] + w.len[l]; ++j) p.nb.emplace_back(w.nb[j].z, w.nb[j].le);
+  return p;
+}
+
+bool operator==(const Prepared& a, const Prepared& b) {
+  return a.verts == b.verts && a.entry_lid == b.entry_lid && a.edge == b.edge && a.sup == b.sup && a.loff == b.loff &&
+         a.upoff == b.upoff && a.len == b.len && a.live == b.live && a.nb == b.nb && a.smax == b.smax;
+}
+
+// A preparation shared out among threads that take shares as they pass, in
+// shares down to one vertex or edge, and the routines that lend a hand to a
+// crew between their own steps: the tables and the peel of the plain ones.
+TEST(ParallelPeel, SharedAndLendingPreparationsAsThePlainOne) {
+  const GraphStore gs = test::indexed_graph(test::edge_text(test::random_graph(200, 0.12, 7)));
+  const KeywordStore ks = test::keywords(some_keywords(200, 3, 7), gs);
+  KeywordTrussWork w;
+  allocate_keyword_truss_work(gs, w);
+  size_t compared = 0;
+  for (int32_t x = 0; x <= ks.kwn; ++x) {
+    if (kwnode_of(ks, x).empty()) continue;
+    prepare_keyword_truss(gs, ks, x, w, 1);
+    const Prepared want = prepared(w);
+    peel_keyword_truss(gs, w);
+    const auto peel = result(w);
+    for (uint32_t share : {1u, 3u, 256u})
+      for (int threads : {1, 4}) {
+        SharedPreparation sp(gs, ks, x, w, share, share);
+        std::atomic<int> finishers{0};
+#pragma omp parallel num_threads(threads)
+        while (!sp.finished())
+          if (sp.help() == SharedPreparation::kFinished) ++finishers;
+        EXPECT_EQ(finishers.load(), 1);
+        EXPECT_TRUE(prepared(w) == want) << x << " " << share << " " << threads;
+        EXPECT_EQ(sp.help(), SharedPreparation::kNothing);
+        peel_keyword_truss(gs, w);
+      }
+    // Lending: one thread peels keyword x with a crew while another prepares
+    // and peels x on its own tables, doing the crew's pieces between.
+    KeywordTrussWork other;
+    allocate_keyword_truss_work(gs, other);
+    prepare_keyword_truss(gs, ks, x, w, 1);
+    PeelCrew crew(2, 8, 2, 1);
+    std::atomic<bool> over{false};
+#pragma omp parallel num_threads(2)
+    {
+#pragma omp master
+      {
+        peel_keyword_truss(gs, w, crew);
+        over = true;
+      }
+      if (!over.load()) {
+        prepare_keyword_truss_lending(gs, ks, x, other, crew);
+        EXPECT_TRUE(prepared(other) == want) << x;
+        peel_keyword_truss_lending(gs, other, crew);
+        EXPECT_TRUE(result(other) == peel) << x;
+      }
+      crew.help_while_peels_run();
+    }
+    EXPECT_TRUE(result(w) == peel) << x;
+    ++compared;
+  }
+  ASSERT_GT(compared, 1u);
+}
+
 }  // namespace
 }  // namespace tk
