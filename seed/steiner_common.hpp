@@ -66,8 +66,8 @@ inline void steiner_note(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_
 // it may decide its pair.
 //
 // `floor(depth, path)`, when given, is no more than the distance of any
-// joining edge seen from a vertex taken at `depth` or deeper whose value is
-// at most `path`. At each new depth, once every pair has a least distance
+// joining edge seen from a vertex taken at `depth` or deeper where the
+// smaller of its two ends' values is at most `path`. At each new depth, once every pair has a least distance
 // that no such edge can come within kNearJoin (and 1e-6) of, no later offer
 // would be kept: the search stops there, and steiner_scan resumes it when
 // it must go through after all. What it found by then, and every entry it
@@ -77,6 +77,33 @@ struct NoFloor {
   static constexpr bool kStops = false;
 };
 
+// Below every value a vertex carries: a cluster with no vertex left to take.
+constexpr int32_t kNoTop = std::numeric_limits<int32_t>::min();
+
+// True when no joining edge seen from a vertex taken at `depth` or deeper
+// can come within kNearJoin (and 1e-6) of its pair's least distance: for
+// pair (a, b) such an edge is seen from a vertex of a's cluster whose value
+// is at most top[a], and meets one of b's whose value is at most top[b] or,
+// one depth up, top_before[b]; its weakest trussness is at most the smaller
+// of the two. Pairs neither of whose clusters has a vertex left get no more
+// offers at all.
+template <class Floor>
+bool steiner_may_stop(const SteinerWork& w, const Floor& floor, int32_t depth) {
+  const size_t q = w.pairs_q;
+  for (size_t a = 0; a < q; ++a) {
+    if (w.top[a] == kNoTop) continue;
+    for (size_t b = 0; b < q; ++b) {
+      if (b == a) continue;
+      const int32_t near = std::max(w.top[b], w.top_before[b]);
+      if (near == kNoTop) continue;
+      const double least = w.least[a < b ? a * q + b : b * q + a];
+      if (!(least < kNoFarJoin)) return false;
+      if (!(floor(depth, std::min(w.top[a], near)) > least + kNearJoin + 1e-3)) return false;
+    }
+  }
+  return true;
+}
+
 template <class Candidate, class Distance, class Floor = NoFloor>
 void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floor floor = {}) {
   SteinerWork& w = qs.steiner;
@@ -85,24 +112,31 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
   int32_t depth = -1;
   const size_t from = w.resume;
   w.resume = std::numeric_limits<size_t>::max();
+  const size_t q = w.pairs_q;
+  if constexpr (Floor::kStops) {
+    w.top.assign(q, kNoTop);
+    w.top_before.assign(q, kNoTop);
+  }
   for (size_t head = from; head < w.queue.size(); ++head) {
     const int32_t u = w.queue[head];
     if constexpr (Floor::kStops) {
       // The vertices of a depth are all queued, with their final values,
-      // once the first of them is taken; deeper ones carry no larger value.
-      if (node[u].depth != depth && head > from) {
+      // once the first of them is taken, and none of the next is queued
+      // yet. Every vertex taken from here on descends from one of them, in
+      // its cluster and with no larger value; a joining edge seen from it
+      // meets a vertex of this depth or deeper, or one of the depth before.
+      if (node[u].depth != depth) {
         depth = node[u].depth;
-        int32_t top = 0;
-        for (size_t i = head; i < w.queue.size(); ++i) top = std::max(top, node[w.queue[i]].path);
-        double worst = -std::numeric_limits<double>::infinity();
-        for (size_t a = 0; a < w.pairs_q; ++a)
-          for (size_t b = a + 1; b < w.pairs_q; ++b) worst = std::max(worst, w.least[a * w.pairs_q + b]);
-        if (w.pairs_q > 1 && worst < kNoFarJoin && floor(depth, top) > worst + kNearJoin + 1e-3) {
+        w.top.swap(w.top_before);
+        std::fill(w.top.begin(), w.top.end(), kNoTop);
+        for (size_t i = head; i < w.queue.size(); ++i) {
+          const SteinerNode& ni = node[w.queue[i]];
+          w.top[static_cast<size_t>(ni.cluster)] = std::max(w.top[static_cast<size_t>(ni.cluster)], ni.path);
+        }
+        if (head > from && steiner_may_stop(w, floor, depth)) {
           w.resume = head;
           return;
         }
-      } else if (node[u].depth != depth) {
-        depth = node[u].depth;
       }
     }
     // u is taken: nothing changes its entry any more.

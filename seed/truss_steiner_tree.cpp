@@ -8,8 +8,9 @@ namespace tk {
 namespace {
 
 // An edge seen from a vertex taken at depth d joins one at depth d - 1 or
-// more, and its weakest trussness is at most the value of the vertex taken,
-// which is a vertex off the query from depth 1 on.
+// more, and its weakest trussness is at most the value of either end off
+// the query (a query vertex's value is above every trussness), and the one
+// taken is off the query from depth 1 on.
 struct TrussFloor {
   int32_t maxtruss;
   static constexpr bool kStops = true;
