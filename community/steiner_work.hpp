@@ -48,9 +48,9 @@ struct SteinerWork {
   std::vector<double> least;            // per pair a * pairs_q + b, a < b: least offer so far
   size_t pairs_q = 0;                   // query vertices of the current call
   std::vector<int32_t> order;           // reached vertices, ascending
-  // Per cluster, the largest value among the vertices of the depth being
+  // Per cluster, the highest rank among the vertices of the depth being
   // taken and among those of the depth before, for the early stop.
-  std::vector<int32_t> top, top_before;
+  std::vector<int64_t> top, top_before;
   std::vector<weigthed_edge> accepted;  // records a Kruskal pass accepted
   std::vector<int32_t> prune;           // leaf queue of the pruning
   // Per pair of query positions (a * q + b), the joining edge recorded with

@@ -1,7 +1,38 @@
+#include <cmath>
+#include <limits>
+
 #include "seed/steiner_common.hpp"
 #include "seed/steiner_trees.hpp"
 
 namespace tk {
+
+namespace {
+
+// A joining edge of h hops whose path weighs s in all (both ends' weights
+// and its own) is priced h + 0.15 (top h - s) / h, top the largest edge
+// weight. What a path falls short of top per hop, top depth - weight, only
+// grows along it, so a vertex ranks by minus that shortfall (a query vertex
+// by 0), and the two ends' shortfalls together are at most top h - s. An
+// edge seen from a vertex taken at depth d is at least 2d hops long, and
+// h + 0.15 D / h is at its least at h = sqrt(0.15 D). Only where no weight
+// is outside [0, top] and no path weight can wrap does the bound hold.
+struct AttrFloor {
+  int32_t top;
+  bool holds;
+  static constexpr bool kStops = true;
+  int64_t key(const SteinerNode& x, bool query) const {
+    return query ? 0 : static_cast<int64_t>(x.path) - static_cast<int64_t>(top) * x.depth;
+  }
+  double operator()(int32_t depth, int64_t key_a, int64_t key_b) const {
+    if (!holds) return -std::numeric_limits<double>::infinity();
+    const double hops = 2.0 * depth;
+    const double spread = 0.15 * static_cast<double>(-(key_a + key_b));
+    if (spread > hops * hops) return 2.0 * std::sqrt(spread);
+    return hops + spread / hops;
+  }
+};
+
+}  // namespace
 
 // Paths short in hops first; among paths of comparable length, those whose
 // edges are dense both in the graph and inside the query keywords' subgraphs.
@@ -14,17 +45,24 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
   if (w.weight.size() != gs.truss.size()) w.weight.assign(gs.truss.begin(), gs.truss.end());
   ensure_keyword_edges(qs);
   const KeywordEdges& ke = *qs.keyword_edges;
+  // The largest possible edge weight: trussness plus one keyword trussness
+  // per query keyword, none above maxtruss.
+  const int32_t top = mul32(static_cast<int32_t>(W.size()) + 1, gs.maxtruss);
+  // Whether the weights keep to [0, top] and no path of up to 2n + 1 edges
+  // can weigh more than an int holds: only then does the early stop hold.
+  bool bounded = static_cast<int64_t>(W.size() + 1) * gs.maxtruss * (2 * static_cast<int64_t>(gs.n) + 3) <=
+                 std::numeric_limits<int32_t>::max();
   for (int32_t k : W)
     for (int32_t e : edges_of(ke, k)) {
       const int32_t t = attr_truss_get(qs.attr_truss, e, k);
-      if (t != -1) w.weight[e] = add32(w.weight[e], t);
+      if (t != -1) {
+        w.weight[e] = add32(w.weight[e], t);
+        bounded = bounded && t >= 0 && w.weight[e] <= top;
+      }
     }
   const int32_t* const weight = w.weight.data();
 
   if (steiner_prepare(qs, Q)) {
-    // The largest possible edge weight: trussness plus one keyword trussness
-    // per query keyword, none above maxtruss.
-    const int32_t top = mul32(static_cast<int32_t>(W.size()) + 1, gs.maxtruss);
     auto distance = [&](const SteinerNode& x, bool x_query, const SteinerNode& y, bool y_query, int32_t e) {
       int32_t s = weight[e];
       if (!x_query) s = add32(s, x.path);
@@ -34,10 +72,11 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
       const double penalty = static_cast<double>(sub32(mul32(top, hops), s)) * 0.15 / static_cast<double>(hops);
       return (static_cast<double>(depths) + penalty) + 1.0;
     };
-    steiner_search(
-        qs, [&](int32_t path_u, bool u_query, int32_t e) { return u_query ? weight[e] : add32(path_u, weight[e]); },
-        distance);
-    steiner_scan(qs, distance);
+    auto candidate = [&](int32_t path_u, bool u_query, int32_t e) {
+      return u_query ? weight[e] : add32(path_u, weight[e]);
+    };
+    steiner_search(qs, candidate, distance, AttrFloor{top, bounded});
+    steiner_scan(qs, distance, [&] { steiner_search(qs, candidate, distance); });
     steiner_join(qs, Q);
   }
   steiner_release(qs);

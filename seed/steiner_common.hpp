@@ -65,28 +65,32 @@ inline void steiner_note(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_
 // y_is_query, e)` prices it (x the smaller end) and steiner_note keeps it if
 // it may decide its pair.
 //
-// `floor(depth, path)`, when given, is no more than the distance of any
-// joining edge seen from a vertex taken at `depth` or deeper where the
-// smaller of its two ends' values is at most `path`. At each new depth, once every pair has a least distance
-// that no such edge can come within kNearJoin (and 1e-6) of, no later offer
-// would be kept: the search stops there, and steiner_scan resumes it when
-// it must go through after all. What it found by then, and every entry it
-// gave a taken vertex, is what the whole search gives them.
+// `floor`, when given, bounds the joining edges still to come. Its
+// key(node, is_query) ranks a vertex: every vertex a search reaches through
+// it ranks no higher, and so does each vertex reached from those. Its
+// floor(depth, key_a, key_b) is no more than the distance of any joining
+// edge seen from a vertex taken at `depth` or deeper that ranks at most
+// key_a, whose other end ranks at most key_b. At each new depth, once no
+// such edge can come within kNearJoin (and 1e-6) of its pair's least
+// distance, no later offer would be kept: the search stops there, and
+// steiner_scan resumes it when it must go through after all. What it found
+// by then, and every entry it gave a taken vertex, is what the whole search
+// gives them.
 struct NoFloor {
-  double operator()(int32_t, int32_t) const { return -std::numeric_limits<double>::infinity(); }
   static constexpr bool kStops = false;
+  int64_t key(const SteinerNode&, bool) const { return 0; }
+  double operator()(int32_t, int64_t, int64_t) const { return -std::numeric_limits<double>::infinity(); }
 };
 
-// Below every value a vertex carries: a cluster with no vertex left to take.
-constexpr int32_t kNoTop = std::numeric_limits<int32_t>::min();
+// Below every key: a cluster with no vertex left to take.
+constexpr int64_t kNoTop = std::numeric_limits<int64_t>::min();
 
 // True when no joining edge seen from a vertex taken at `depth` or deeper
-// can come within kNearJoin (and 1e-6) of its pair's least distance: for
-// pair (a, b) such an edge is seen from a vertex of a's cluster whose value
-// is at most top[a], and meets one of b's whose value is at most top[b] or,
-// one depth up, top_before[b]; its weakest trussness is at most the smaller
-// of the two. Pairs neither of whose clusters has a vertex left get no more
-// offers at all.
+// can come within kNearJoin (and 1e-6) of its pair's least distance. For
+// pair (a, b) such an edge is seen from a vertex of a's cluster that ranks
+// at most top[a], and meets one of b's that ranks at most top[b] or, one
+// depth up, top_before[b]. Pairs neither of whose clusters has a vertex
+// left get no more offers at all.
 template <class Floor>
 bool steiner_may_stop(const SteinerWork& w, const Floor& floor, int32_t depth) {
   const size_t q = w.pairs_q;
@@ -94,11 +98,11 @@ bool steiner_may_stop(const SteinerWork& w, const Floor& floor, int32_t depth) {
     if (w.top[a] == kNoTop) continue;
     for (size_t b = 0; b < q; ++b) {
       if (b == a) continue;
-      const int32_t near = std::max(w.top[b], w.top_before[b]);
+      const int64_t near = std::max(w.top[b], w.top_before[b]);
       if (near == kNoTop) continue;
       const double least = w.least[a < b ? a * q + b : b * q + a];
       if (!(least < kNoFarJoin)) return false;
-      if (!(floor(depth, std::min(w.top[a], near)) > least + kNearJoin + 1e-3)) return false;
+      if (!(floor(depth, w.top[a], near) > least + kNearJoin + 1e-3)) return false;
     }
   }
   return true;
@@ -130,8 +134,9 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
         w.top.swap(w.top_before);
         std::fill(w.top.begin(), w.top.end(), kNoTop);
         for (size_t i = head; i < w.queue.size(); ++i) {
-          const SteinerNode& ni = node[w.queue[i]];
-          w.top[static_cast<size_t>(ni.cluster)] = std::max(w.top[static_cast<size_t>(ni.cluster)], ni.path);
+          const int32_t v = w.queue[i];
+          int64_t& top = w.top[static_cast<size_t>(node[v].cluster)];
+          top = std::max(top, floor.key(node[v], (mark[v] & kSteinerQuery) != 0));
         }
         if (head > from && steiner_may_stop(w, floor, depth)) {
           w.resume = head;

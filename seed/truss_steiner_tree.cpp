@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "seed/steiner_common.hpp"
 #include "seed/steiner_trees.hpp"
@@ -7,15 +8,17 @@ namespace tk {
 
 namespace {
 
+// A vertex ranks by its bottleneck, a query vertex above every trussness.
 // An edge seen from a vertex taken at depth d joins one at depth d - 1 or
-// more, and its weakest trussness is at most the value of either end off
-// the query (a query vertex's value is above every trussness), and the one
-// taken is off the query from depth 1 on.
+// more, so its path is 2d hops or longer, and its weakest trussness is at
+// most the bottleneck of either end off the query.
 struct TrussFloor {
   int32_t maxtruss;
   static constexpr bool kStops = true;
-  double operator()(int32_t depth, int32_t path) const {
-    return static_cast<double>(add32(depth, depth)) + static_cast<double>(sub32(maxtruss, path)) * 2.5;
+  int64_t key(const SteinerNode& x, bool query) const { return query ? std::numeric_limits<int32_t>::max() : x.path; }
+  double operator()(int32_t depth, int64_t key_a, int64_t key_b) const {
+    const int32_t weakest = static_cast<int32_t>(std::min(key_a, key_b));
+    return static_cast<double>(add32(depth, depth)) + static_cast<double>(sub32(maxtruss, weakest)) * 2.5;
   }
 };
 
