@@ -1,6 +1,9 @@
 #include "upkeep/community_truss.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "community/bit_rows.hpp"
@@ -94,18 +97,82 @@ int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&&
   size_t m = s.size();
   std::vector<int32_t> stack(s.size());
   int32_t* const todo = stack.data();
-  for (int32_t i = 0; i < levels; ++i) {
+  // When a level collapses most of the community, its triangles are many
+  // times its edges: the edges waiting then leave all at once, and the
+  // supports of the edges at their ends are counted again from the rows,
+  // a few words per edge instead of a turn per triangle. What the level
+  // takes is the same, only the order it is taken in differs.
+  const size_t members = rows.members(), words = rows.words();
+  std::vector<uint8_t> touched(members, 0);
+  std::vector<int32_t> ends;
+  // Recounting the edges at the touched members (roughly: as many as the
+  // community's mean degree gives them, at most the edges left) costs about
+  // (words + 4) / 16 of a triangle's turn per edge, as measured on dense
+  // communities; the guess needs only be rough, both ways taking the same
+  // edges.
+  const double degree = members > 0 ? 2.0 * static_cast<double>(s.size()) / static_cast<double>(members) : 0;
+  const auto wholesale = [&](size_t n, int32_t i, size_t m) {
+    const double recount = std::min(static_cast<double>(m), 2.0 * static_cast<double>(n) * degree);
+    return static_cast<double>(n) * static_cast<double>(i) > recount * static_cast<double>(words + 4) / 16.0;
+  };
+  const auto drop_wholesale = [&](size_t n, int32_t i, int32_t& next) {
+    ends.clear();
+    for (size_t t = 0; t < n; ++t) {
+      const int32_t j = todo[t];
+      sup[j] = -1;
+      drop(j);
+      gone.emplace_back(j, i);
+      for (const int32_t x : {rows.first_end(static_cast<size_t>(j)), rows.second_end(static_cast<size_t>(j))})
+        if (!touched[static_cast<size_t>(x)]) {
+          touched[static_cast<size_t>(x)] = 1;
+          ends.push_back(x);
+        }
+    }
+    size_t queued = 0;
+    for (const int32_t x : ends) {
+      const uint64_t* a = rows.present_row(x);
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = a[w]; bits != 0; bits &= bits - 1) {
+          const int32_t z = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+          // An edge between two touched members is counted from its lower end.
+          if (touched[static_cast<size_t>(z)] == 2) continue;
+          const uint64_t* b = rows.present_row(z);
+          int32_t c = 0;
+          for (size_t u = 0; u < words; ++u) c += count_bits(a[u] & b[u]);
+          const int32_t j = rows.position_between(x, z);
+          if (c <= i) todo[queued++] = j;
+          else next = std::min(next, c);
+          sup[j] = c;
+        }
+      touched[static_cast<size_t>(x)] = 2;
+    }
+    for (const int32_t x : ends) touched[static_cast<size_t>(x)] = 0;
+    return queued;
+  };
+  // A level whose support no edge left has takes nothing out and cannot end
+  // the peeling (level 0 aside), so the peeling goes from each level to the
+  // least support left above it: the pass that finds a level's edges also
+  // finds the least support of the others, and the lowerings after it the
+  // least they lowered to.
+  for (int32_t i = 0; i < levels;) {
     const size_t before = gone.size();
     size_t n = 0, kept = 0, b = 0;
+    // Over the supports above i, the least less i + 1; the others wrap
+    // round to above every support.
+    const auto above = [i](int32_t v) { return static_cast<uint32_t>(v) - static_cast<uint32_t>(i) - 1u; };
+    uint32_t least = UINT32_MAX;
     // Most blocks hold no edge of the level and none taken out: they are
     // told apart by a test the compiler makes on all eight at once.
     for (; b + kBlock <= m; b += kBlock) {
       int level = 0, out = 0;
+      uint32_t lo = UINT32_MAX;
       for (size_t t = 0; t < kBlock; ++t) {
         const int32_t v = sup[left[b + t]];
         level |= v == i;
         out |= v < 0;
+        lo = std::min(lo, above(v));
       }
+      least = std::min(least, lo);
       if (!(level | out)) {
         if (kept != b)
           for (size_t t = 0; t < kBlock; ++t) left[kept + t] = left[b + t];
@@ -122,19 +189,29 @@ int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&&
       const int32_t j = left[b], v = sup[j];
       if (v == i) todo[n++] = j;
       if (v >= 0) left[kept++] = j;
+      least = std::min(least, above(v));
     }
     m = kept;
+    int32_t next = least < static_cast<uint32_t>(INT32_MAX) ? i + 1 + static_cast<int32_t>(least) : INT32_MAX;
     while (n > 0) {
+      if (wholesale(n, i, m)) {
+        n = drop_wholesale(n, i, next);
+        continue;
+      }
       const int32_t j = todo[--n];
       sup[j] = -1;
       drop(j);
       gone.emplace_back(j, i);
       rows.for_each_common(static_cast<size_t>(j), [&](int32_t a, int32_t c) {
-        if (sup[a] > i && --sup[a] == i) todo[n++] = a;
-        if (sup[c] > i && --sup[c] == i) todo[n++] = c;
+        for (const int32_t f : {a, c})
+          if (sup[f] > i) {
+            if (--sup[f] == i) todo[n++] = f;
+            else next = std::min(next, sup[f]);
+          }
       });
     }
     if (stop(i, gone.size() != before)) return i;
+    i = std::min(next, levels);
   }
   return levels;
 }
