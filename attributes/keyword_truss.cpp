@@ -414,80 +414,134 @@ void peel_keyword_truss_lending(const GraphStore& gs, KeywordTrussWork& w, PeelC
 // peeled already. The peel may mark edges meanwhile, so the marks are read
 // as they come: a triangle left in with an edge marked since is left out by
 // the peel at its turn, and marks are never taken back.
+//
+// The stretch's word holds its offer: (round, pieces, next piece, helpers
+// at work). A helper takes a piece and counts itself in with one exchange,
+// which fails once the round has changed, so a piece is always one of the
+// round it was taken in; the peel lays the stretch out again only when no
+// helper is at work on it. A piece's helper finds its triangles into its
+// own lists; a piece whose helper is slow to come back (descheduled, on a
+// busy machine) is found again by the peel into lists of its own, and the
+// helper's are left unread.
 struct PeelCrew::Stretch {
+  // Helpers at work: at most the threads a program runs (4096) less the peel's own.
+  static constexpr int kWorkBits = 12, kPieceBits = 14, kRoundShift = kWorkBits + 2 * kPieceBits;
+  static constexpr uint64_t kWork = (uint64_t{1} << kWorkBits) - 1, kPieceMask = (uint64_t{1} << kPieceBits) - 1;
+  static constexpr uint32_t kMaxPieces = static_cast<uint32_t>(kPieceMask);
+  static uint32_t next_of(uint64_t v) { return static_cast<uint32_t>((v >> kWorkBits) & kPieceMask); }
+  static uint32_t pieces_of(uint64_t v) { return static_cast<uint32_t>((v >> (kWorkBits + kPieceBits)) & kPieceMask); }
+  static uint64_t round_of(uint64_t v) { return v >> kRoundShift; }
+
+  enum : uint8_t { kFree, kHelping, kHelped, kTakenBack };
+  struct Ends {
+    int32_t la, lb;  // the edge's smaller and larger end in S
+    int32_t b;       // the larger end's vertex id
+    uint32_t end;    // where its triangles end in hits
+  };
+  struct Found {
+    std::vector<Hit> hits;
+    std::vector<Ends> edge;  // per edge of the piece
+  };
+
+  std::atomic<uint64_t> word{0};
   const GraphStore* gs = nullptr;
   const KeywordTrussWork* w = nullptr;
-  struct Side {
-    int32_t le = 0;          // the edge
-    int32_t lx = 0, ly = 0;  // its scan side and its other side
-    int32_t la = 0, lb = 0;  // its smaller and its larger end
-    int32_t b = 0;           // the larger end's vertex id
-  };
-  std::vector<Side> edges;
-  std::vector<uint32_t> end;            // per edge, where its triangles end in its piece's list
-  std::vector<std::vector<Hit>> found;  // per piece
+  std::vector<int32_t> edges;  // the stretch's edges in peel order
   uint32_t piece = 1, pieces = 0;
+  std::unique_ptr<std::atomic<uint8_t>[]> state;  // per piece
+  uint32_t room = 0;                              // entries of state
+  std::vector<Found> theirs, mine;                // per piece: its helper's, and the peel's own
+  std::vector<const Found*> ready;                // per piece, the lists the peel acts on
 
-  void find(uint32_t c) {
-    std::vector<Hit>& out = found[c];
-    out.clear();
+  void find(uint32_t c, Found& out) const {
+    out.hits.clear();
+    out.edge.clear();
     const uint8_t* del = w->del.data();
     const Nb* nb = w->nb.data();
-    const size_t last = std::min<size_t>(edges.size(), size_t{c + 1} * piece);
     const int32_t* lid = w->lid.data();
+    const size_t last = std::min<size_t>(edges.size(), size_t{c + 1} * piece);
     for (size_t i = size_t{c} * piece; i < last; ++i) {
-      Side& e = edges[i];
+      const int32_t a = gs->eg[w->edge[edges[i]]].first, b = gs->eg[w->edge[edges[i]]].second;
       // The scan side is the endpoint with the shorter list of the whole
       // graph, the larger id on a tie.
-      const int32_t a = gs->eg[w->edge[e.le]].first, b = gs->eg[w->edge[e.le]].second;
-      e.la = lid[a];
-      e.lb = lid[b];
-      e.b = b;
-      if (degree(*gs, a) < degree(*gs, b)) e.lx = e.la, e.ly = e.lb;
-      else e.lx = e.lb, e.ly = e.la;
-      const size_t from = out.size();
-      const Nb *p = nb + w->loff[e.lx], *pe = p + w->len[e.lx], *q = nb + w->loff[e.ly], *qe = q + w->len[e.ly];
+      const int32_t lx = degree(*gs, a) < degree(*gs, b) ? lid[a] : lid[b];
+      const int32_t ly = lx == lid[a] ? lid[b] : lid[a];
+      const size_t from = out.hits.size();
+      const Nb *p = nb + w->loff[lx], *pe = p + w->len[lx], *q = nb + w->loff[ly], *qe = q + w->len[ly];
       intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) {
         if (!__atomic_load_n(&del[in_x.le], __ATOMIC_RELAXED) && !__atomic_load_n(&del[in_y.le], __ATOMIC_RELAXED))
-          out.push_back(Hit{in_x.le, in_y.le, in_x.gpos});
+          out.hits.push_back(Hit{in_x.le, in_y.le, in_x.gpos});
       });
-      if (out.size() - from > 1)
-        std::sort(out.begin() + static_cast<ptrdiff_t>(from), out.end(),
+      if (out.hits.size() - from > 1)
+        std::sort(out.hits.begin() + static_cast<ptrdiff_t>(from), out.hits.end(),
                   [](const Hit& u, const Hit& v) { return u.gpos < v.gpos; });
-      end[i] = static_cast<uint32_t>(out.size());
+      out.edge.push_back(Ends{lid[a], lid[b], b, static_cast<uint32_t>(out.hits.size())});
     }
+  }
+
+  bool idle() const { return (word.load(std::memory_order_acquire) & kWork) == 0; }
+
+  // Sized for the edges gathered, with no helper at work on it.
+  void lay_out(const GraphStore& g, const KeywordTrussWork& work, uint32_t piece_edges) {
+    gs = &g;
+    w = &work;
+    piece = piece_edges;
+    pieces = static_cast<uint32_t>((edges.size() + piece - 1) / piece);
+    if (room < pieces) {
+      state.reset(new std::atomic<uint8_t>[pieces]);
+      room = pieces;
+    }
+    for (uint32_t c = 0; c < pieces; ++c) state[c].store(kFree, std::memory_order_relaxed);
+    if (theirs.size() < pieces) {
+      theirs.resize(pieces);
+      mine.resize(pieces);
+    }
+    ready.assign(pieces, nullptr);
+  }
+
+  // A helper's turn: one piece, unless none is left in this round.
+  bool help() {
+    uint64_t v = word.load(std::memory_order_acquire);
+    while (next_of(v) < pieces_of(v))
+      if (word.compare_exchange_weak(v, v + (uint64_t{1} << kWorkBits) + 1, std::memory_order_acq_rel,
+                                     std::memory_order_acquire)) {
+        const uint32_t c = next_of(v);
+        uint8_t free = kFree;
+        if (state[c].compare_exchange_strong(free, kHelping, std::memory_order_acq_rel)) {
+          find(c, theirs[c]);
+          uint8_t helping = kHelping;
+          state[c].compare_exchange_strong(helping, kHelped, std::memory_order_acq_rel);
+        }
+        word.fetch_sub(1, std::memory_order_release);
+        return true;
+      }
+    return false;
   }
 };
 
-PeelCrew::PeelCrew(int desks, uint32_t stretch, uint32_t piece, uint32_t least)
+PeelCrew::PeelCrew(int desks, uint32_t stretch, uint32_t piece, uint32_t least, uint32_t patience)
     : stretch_edges(std::max<uint32_t>(stretch, 1)),
-      piece_edges(std::max<uint32_t>(piece, 1)),
-      least_edges(std::max<uint32_t>(least, 1)) {
+      // A stretch's pieces are counted in its word.
+      piece_edges(std::max({piece, uint32_t{1}, (stretch_edges + Stretch::kMaxPieces - 1) / Stretch::kMaxPieces})),
+      least_edges(std::max<uint32_t>(least, 1)),
+      patience_us(patience) {
   for (int i = 0; i < std::max(desks, 1); ++i) desks_.push_back(std::make_unique<Desk>());
 }
 
 PeelCrew::~PeelCrew() = default;
 
 bool PeelCrew::help() {
-  for (const auto& d : desks_) {
-    uint64_t v = d->offer.load(std::memory_order_acquire);
-    if ((v & 0xffffffffu) >= (v >> 32)) continue;
-    // The piece number and the count come in one word: a piece taken is
-    // always one of the offer current when it was taken.
-    v = d->offer.fetch_add(1, std::memory_order_acq_rel);
-    const uint32_t c = static_cast<uint32_t>(v & 0xffffffffu);
-    if (c >= (v >> 32)) continue;
-    d->stretch->find(c);
-    d->done.fetch_add(1, std::memory_order_release);
-    return true;
-  }
+  for (const auto& d : desks_)
+    if (Stretch* s = d->current.load(std::memory_order_acquire); s && s->help()) return true;
   return false;
 }
 
 bool PeelCrew::offered() const {
   for (const auto& d : desks_) {
-    const uint64_t v = d->offer.load(std::memory_order_acquire);
-    if ((v & 0xffffffffu) < (v >> 32)) return true;
+    const Stretch* s = d->current.load(std::memory_order_acquire);
+    if (!s) continue;
+    const uint64_t v = s->word.load(std::memory_order_acquire);
+    if (Stretch::next_of(v) < Stretch::pieces_of(v)) return true;
   }
   return false;
 }
@@ -532,29 +586,62 @@ PeelCrew::Desk* PeelCrew::open_desk() {
 }
 
 void PeelCrew::close_desk(Desk* d) {
+  // The peel's tables go with it: it ends when no helper is still at work.
+  d->current.store(nullptr, std::memory_order_release);
+  for (const auto& s : d->pool)
+    for (int spins = 0; !s->idle(); ++spins)
+      if (spins > 64) std::this_thread::yield();
   d->taken.store(0);
   peels_.fetch_sub(1);
   wake();
 }
 
+PeelCrew::Stretch* PeelCrew::idle_stretch(Desk* d, const Stretch* busy) {
+  for (const auto& s : d->pool)
+    if (s.get() != busy && s->idle()) return s.get();
+  d->pool.push_back(std::make_unique<Stretch>());
+  return d->pool.back().get();
+}
+
 void PeelCrew::offer(Desk* d, Stretch* s) {
-  d->stretch = s;
-  d->done.store(0, std::memory_order_relaxed);
-  d->offer.store(static_cast<uint64_t>(s->pieces) << 32);
+  const uint64_t round = Stretch::round_of(s->word.load(std::memory_order_relaxed)) + 1;
+  s->word.store(round << Stretch::kRoundShift | uint64_t{s->pieces} << (Stretch::kWorkBits + Stretch::kPieceBits),
+                std::memory_order_release);
+  d->current.store(s, std::memory_order_release);
   wake();
 }
 
-void PeelCrew::finish(Desk* d, Stretch* s) {
-  for (;;) {
-    const uint64_t v = d->offer.fetch_add(1, std::memory_order_acq_rel);
-    const uint32_t c = static_cast<uint32_t>(v & 0xffffffffu);
-    if (c >= s->pieces) break;
-    s->find(c);
-    d->done.fetch_add(1, std::memory_order_release);
+void PeelCrew::finish(Stretch* s) {
+  // The pieces left, one by one beside the helpers that still come.
+  uint64_t v = s->word.load(std::memory_order_acquire);
+  while (Stretch::next_of(v) < Stretch::pieces_of(v))
+    if (s->word.compare_exchange_weak(v, v + (uint64_t{1} << Stretch::kWorkBits), std::memory_order_acq_rel,
+                                      std::memory_order_acquire)) {
+      const uint32_t c = Stretch::next_of(v);
+      s->state[c].store(Stretch::kTakenBack, std::memory_order_relaxed);
+      s->find(c, s->mine[c]);
+      s->ready[c] = &s->mine[c];
+      v = s->word.load(std::memory_order_acquire);
+    }
+  // The helpers' pieces are short: a piece not back after a while is found
+  // again here rather than waited for.
+  for (uint32_t c = 0; c < s->pieces; ++c) {
+    if (s->ready[c]) continue;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(patience_us);
+    for (int i = 0; patience_us > 0 && s->state[c].load(std::memory_order_acquire) != Stretch::kHelped; ++i) {
+      __builtin_ia32_pause();
+      if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) break;
+    }
+    uint8_t st = s->state[c].load(std::memory_order_acquire);
+    while (st != Stretch::kHelped)
+      if (s->state[c].compare_exchange_weak(st, Stretch::kTakenBack, std::memory_order_acq_rel)) break;
+    if (st == Stretch::kHelped) {
+      s->ready[c] = &s->theirs[c];
+    } else {
+      s->find(c, s->mine[c]);
+      s->ready[c] = &s->mine[c];
+    }
   }
-  // The pieces still out are short: wait for them.
-  for (int spins = 0; d->done.load(std::memory_order_acquire) < s->pieces; ++spins)
-    if (spins > 64) std::this_thread::yield();
 }
 
 void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& crew) {
@@ -572,61 +659,57 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
   lay_out_peel(w, L);
   uint8_t* del = w.del.data();
   Rec* rec = w.rec.data();
-  // The scan side is the endpoint with the shorter list of the whole graph,
-  // the larger id on a tie.
-  auto sides = [&](int32_t le) {
-    const int32_t a = gs.eg[w.edge[le]].first, b = gs.eg[w.edge[le]].second;
-    return degree(gs, a) < degree(gs, b) ? Stretch::Side{le, lid[a], lid[b]} : Stretch::Side{le, lid[b], lid[a]};
-  };
-  auto remove = [&](int32_t le, int32_t t) {
-    del[le] = 1;
-    const int32_t a = gs.eg[w.edge[le]].first, b = gs.eg[w.edge[le]].second;
-    w.up[w.upfill[lid[a]]++] = endpoint{b, t};
-    --w.live[lid[a]];
-    --w.live[lid[b]];
+  // No helper reads the lists while none is at work on any stretch.
+  auto quiet = [&] {
+    for (const auto& s : desk->pool)
+      if (!s->idle()) return false;
+    return true;
   };
   // The run of the bucket from `le`, up to a stretch of it.
   auto gather = [&](Stretch& st, int32_t le) {
     st.edges.clear();
-    for (int32_t e = le; e >= 0 && st.edges.size() < crew.stretch_edges; e = rec[e].next)
-      st.edges.push_back(Stretch::Side{e, 0, 0});
+    for (int32_t e = le; e >= 0 && st.edges.size() < crew.stretch_edges; e = rec[e].next) st.edges.push_back(e);
   };
   // Lists are compacted while no one reads them: those that passed half
-  // peeled entries since.
+  // peeled entries since. Compaction saves time only, so with a helper
+  // still at work it waits for a later stretch.
   std::vector<int32_t> crowded;
-  auto lay_out = [&](Stretch& st) {
+  auto compact = [&] {
+    if (crowded.empty() || !quiet()) return;
     for (const int32_t l : crowded) drop_peeled(w, l);
     crowded.clear();
-    st.pieces = static_cast<uint32_t>((st.edges.size() + st.piece - 1) / st.piece);
-    if (st.found.size() < st.pieces) st.found.resize(st.pieces);
-    st.end.resize(st.edges.size());
   };
-  Stretch two[2];
-  for (Stretch& st : two) {
-    st.gs = &gs;
-    st.w = &w;
-    st.piece = crew.piece_edges;
-  }
-  int cur = 0;
-  bool ahead = false;  // two[cur] is offered already
+  Stretch* cur = nullptr;
+  bool ahead = false;  // cur is offered already
   for (int32_t k = 0; k <= smax; ++k) {
     // Edges lowered to k are appended behind the cursor; the run from the
     // cursor to the bucket's tail holds still (only supports above k are
     // lowered), so stretches of it can be looked at before they are peeled.
     int32_t le = w.head[k];
     while (le >= 0) {
-      Stretch& st = two[cur];
       if (!ahead) {
-        gather(st, le);
-        if (st.edges.size() < crew.least_edges) {
-          // A short run: the plain steps.
-          for (const Stretch::Side& edge : st.edges) {
-            remove(edge.le, k + 2);
-            const Stretch::Side e = sides(edge.le);
-            drop_peeled(w, e.lx);
-            drop_peeled(w, e.ly);
-            auto [p, pe] = list(e.lx);
-            auto [q, qe] = list(e.ly);
+        cur = crew.idle_stretch(desk, nullptr);
+        gather(*cur, le);
+        if (cur->edges.size() < crew.least_edges) {
+          // A short run: the plain steps, the lists compacted only when no
+          // helper is at work.
+          const bool still = quiet();
+          for (const int32_t e : cur->edges) {
+            __atomic_store_n(&del[e], uint8_t{1}, __ATOMIC_RELAXED);
+            const int32_t a = gs.eg[w.edge[e]].first, b = gs.eg[w.edge[e]].second;
+            w.up[w.upfill[lid[a]]++] = endpoint{b, k + 2};
+            --w.live[lid[a]];
+            --w.live[lid[b]];
+            // The scan side is the endpoint with the shorter list of the
+            // whole graph, the larger id on a tie.
+            const int32_t lx = degree(gs, a) < degree(gs, b) ? lid[a] : lid[b];
+            const int32_t ly = lx == lid[a] ? lid[b] : lid[a];
+            if (still) {
+              drop_peeled(w, lx);
+              drop_peeled(w, ly);
+            }
+            auto [p, pe] = list(lx);
+            auto [q, qe] = list(ly);
             w.hits.clear();
             intersect(p, pe, q, qe, [&](const Nb& in_x, const Nb& in_y) {
               if (!del[in_x.le] && !del[in_y.le]) w.hits.push_back(Hit{in_x.le, in_y.le, in_x.gpos});
@@ -638,35 +721,39 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
               if (rec[h.e1].sup > k) L.lower(h.e1);
             }
           }
-          le = rec[st.edges.back().le].next;
+          le = rec[cur->edges.back()].next;
           continue;
         }
-        lay_out(st);
-        crew.offer(desk, &st);
+        compact();
+        cur->lay_out(gs, w, crew.piece_edges);
+        crew.offer(desk, cur);
       }
-      crew.finish(desk, &st);
+      crew.finish(cur);
       // When the run goes on past this stretch, the next one is found while
       // this one is peeled, its finders reading the peeled marks as this
       // peel sets them.
-      const int32_t after = rec[st.edges.back().le].next;
-      ahead = false;
-      if (after >= 0 && st.edges.size() == crew.stretch_edges) {
-        Stretch& next = two[cur ^ 1];
-        gather(next, after);
-        if (next.edges.size() >= crew.least_edges) {
-          lay_out(next);
-          crew.offer(desk, &next);
-          ahead = true;
+      const int32_t after = rec[cur->edges.back()].next;
+      Stretch* next = nullptr;
+      if (after >= 0 && cur->edges.size() == crew.stretch_edges) {
+        next = crew.idle_stretch(desk, cur);
+        gather(*next, after);
+        if (next->edges.size() >= crew.least_edges) {
+          compact();
+          next->lay_out(gs, w, crew.piece_edges);
+          crew.offer(desk, next);
+        } else {
+          next = nullptr;
         }
       }
-      for (uint32_t c = 0; c < st.pieces; ++c) {
-        const Hit* h = st.found[c].data();
-        const uint32_t nh = static_cast<uint32_t>(st.found[c].size());
-        const size_t first = size_t{c} * st.piece, stop = std::min(st.edges.size(), first + st.piece);
+      for (uint32_t c = 0; c < cur->pieces; ++c) {
+        const Stretch::Found& f = *cur->ready[c];
+        const Hit* h = f.hits.data();
+        const uint32_t nh = static_cast<uint32_t>(f.hits.size());
+        const size_t first = size_t{c} * cur->piece, stop = std::min(cur->edges.size(), first + cur->piece);
         uint32_t j = 0;
         for (size_t i = first; i < stop; ++i) {
-          const Stretch::Side& e = st.edges[i];
-          __atomic_store_n(&del[e.le], uint8_t{1}, __ATOMIC_RELAXED);
+          const Stretch::Ends& e = f.edge[i - first];
+          __atomic_store_n(&del[cur->edges[i]], uint8_t{1}, __ATOMIC_RELAXED);
           w.up[w.upfill[e.la]++] = endpoint{e.b, k + 2};
           for (const int32_t l : {e.la, e.lb}) {
             const uint32_t dead = w.len[l] - --w.live[l];
@@ -674,7 +761,7 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
           }
           // Triangles with an edge peeled since they were found are gone;
           // the order of the rest is the plain peel's.
-          for (const uint32_t e = st.end[i]; j < e; ++j) {
+          for (const uint32_t end = e.end; j < end; ++j) {
             if (j + 16 < nh) {
               __builtin_prefetch(&rec[h[j + 16].e1]);
               __builtin_prefetch(&rec[h[j + 16].e2]);
@@ -686,8 +773,9 @@ void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& cre
         }
       }
       // Without a stretch ahead, the run may have grown behind this one.
-      le = ahead ? after : rec[st.edges.back().le].next;
-      if (ahead) cur ^= 1;
+      ahead = next != nullptr;
+      le = ahead ? after : rec[cur->edges.back()].next;
+      if (ahead) cur = next;
     }
   }
   crew.close_desk(desk);

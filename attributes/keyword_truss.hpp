@@ -117,7 +117,10 @@ class PeelCrew {
  public:
   // `desks`: the peels that may ask at once. A stretch is at most `stretch`
   // edges in pieces of `piece`; shorter runs than `least` are peeled plainly.
-  explicit PeelCrew(int desks, uint32_t stretch = 4096, uint32_t piece = 16, uint32_t least = 256);
+  // A piece a helper has not brought back `patience` microseconds after the
+  // peel wants it is found again by the peel.
+  explicit PeelCrew(int desks, uint32_t stretch = 4096, uint32_t piece = 16, uint32_t least = 256,
+                    uint32_t patience = 200);
   ~PeelCrew();
   PeelCrew(const PeelCrew&) = delete;
   PeelCrew& operator=(const PeelCrew&) = delete;
@@ -133,19 +136,23 @@ class PeelCrew {
  private:
   friend void peel_keyword_truss(const GraphStore& gs, KeywordTrussWork& w, PeelCrew& crew);
   struct Desk {
-    std::atomic<uint64_t> offer{0};  // (pieces << 32) | next piece to take
-    std::atomic<uint32_t> done{0};   // pieces finished
+    std::atomic<Stretch*> current{nullptr};  // the stretch last offered
     std::atomic<uint8_t> taken{0};
-    Stretch* stretch = nullptr;      // written before the offer is made
+    // The desk's stretches, kept while the crew lives (a helper may still
+    // look at one it read as current) and touched by the desk's peel alone.
+    std::vector<std::unique_ptr<Stretch>> pool;
   };
   Desk* open_desk();
   void close_desk(Desk* d);
   bool offered() const;
   void wake();
-  // A peel offers a stretch's pieces, and later takes those left and waits
-  // for the rest.
+  // A stretch of `d` that no helper works on, for the peel to lay out anew.
+  Stretch* idle_stretch(Desk* d, const Stretch* busy);
+  // A peel offers a stretch's pieces; later it takes those left, and has
+  // the pieces out either from their helpers or, where a helper is slow to
+  // come back, found again by itself.
   void offer(Desk* d, Stretch* s);
-  void finish(Desk* d, Stretch* s);
+  void finish(Stretch* s);
 
   std::vector<std::unique_ptr<Desk>> desks_;
   std::atomic<int> peels_{0};     // peels with a desk
@@ -154,7 +161,7 @@ class PeelCrew {
   std::condition_variable cv_;
 
  public:
-  const uint32_t stretch_edges, piece_edges, least_edges;
+  const uint32_t stretch_edges, piece_edges, least_edges, patience_us;
 };
 
 // The peel with a crew's help: the same `up` as peel_keyword_truss.

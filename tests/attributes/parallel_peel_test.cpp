@@ -1,7 +1,7 @@
 // The peel of a keyword with a crew's help, against the plain peel: the
 // triangles of stretches of edges are found ahead of their turn, on other
 // threads, and the peel order (the bytes of the attribute index) must stay
-// that of the plain peel for any stretch, piece and thread count.
+// that of the plain peel for any stretch, piece, thread count and patience.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -50,9 +50,12 @@ TEST(ParallelPeel, TheOrderOfThePlainPeelWhateverTheCrew) {
     int ids;
     unsigned seed;
   } graphs[] = {{40, 0.5, 2, 1}, {120, 0.25, 3, 2}, {300, 0.06, 2, 3}};
+  // Patience 0: the peel finds again every piece not back when it wants it,
+  // while its helper may still be at work on it.
   struct Crew {
-    uint32_t stretch, piece, least;
-  } crews[] = {{1, 1, 1}, {3, 2, 1}, {8, 3, 2}, {64, 5, 4}, {4096, 16, 256}};
+    uint32_t stretch, piece, least, patience;
+  } crews[] = {{1, 1, 1, 200}, {3, 2, 1, 200}, {8, 3, 2, 200}, {64, 5, 4, 200}, {4096, 16, 256, 200},
+               {3, 1, 1, 0},   {64, 2, 4, 0}};
   for (const Graph& g : graphs) {
     const GraphStore gs = test::indexed_graph(test::edge_text(test::random_graph(g.n, g.p, g.seed)));
     const KeywordStore ks = test::keywords(some_keywords(g.n, g.ids, g.seed), gs);
@@ -68,7 +71,7 @@ TEST(ParallelPeel, TheOrderOfThePlainPeelWhateverTheCrew) {
       for (const Crew& c : crews)
         for (int threads : {1, 4}) {
           prepare_keyword_truss(gs, ks, x, w, threads);
-          PeelCrew crew(2, c.stretch, c.piece, c.least);
+          PeelCrew crew(2, c.stretch, c.piece, c.least, c.patience);
           std::atomic<bool> over{false};
 #pragma omp parallel num_threads(threads)
           {
