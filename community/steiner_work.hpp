@@ -59,6 +59,9 @@ struct SteinerWork {
   // Where a search that stopped early would go on in queue; queue.size()
   // or more when it went through.
   size_t resume = 0;
+  // Whether the search left vertices out of a depth it took: it is then
+  // started again rather than resumed.
+  bool restart = false;
 };
 
 }  // namespace tk

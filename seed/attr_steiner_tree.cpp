@@ -20,6 +20,9 @@ struct AttrFloor {
   int32_t top;
   bool holds;
   static constexpr bool kStops = true;
+  // Nearly every vertex of a depth may still join: taking a depth in part
+  // would leave out next to none.
+  static constexpr bool kSkips = false;
   int64_t key(const SteinerNode& x, bool query) const {
     return query ? 0 : static_cast<int64_t>(x.path) - static_cast<int64_t>(top) * x.depth;
   }

@@ -49,6 +49,7 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
   w.least.assign(static_cast<size_t>(q) * static_cast<size_t>(q), std::numeric_limits<double>::infinity());
   w.offers.clear();
   w.resume = 0;
+  w.restart = false;
   for (int32_t i = 0; i < q; ++i) {
     const int32_t v = Q[i];
     w.queue.push_back(v);
@@ -60,6 +61,24 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
     com.qset.insert(v);
   }
   return q != 1;
+}
+
+void steiner_restart(QueryState& qs) {
+  SteinerWork& w = qs.steiner;
+  const size_t q = w.pairs_q;
+  for (size_t i = q; i < w.queue.size(); ++i) {
+    w.node[w.queue[i]] = SteinerNode{-1, kUnreached, 0, 0};
+    w.mark[w.queue[i]] = -1;
+  }
+  w.queue.resize(q);
+  // As steiner_prepare seeds them.
+  for (size_t i = 0; i < q; ++i) {
+    const int32_t v = w.queue[i];
+    w.node[v] = SteinerNode{static_cast<int32_t>(i), 0, kUnreached, v};
+    w.mark[v] = static_cast<int32_t>(i) | kSteinerQuery;
+  }
+  w.resume = 0;
+  w.restart = false;
 }
 
 void steiner_offer(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_t y, int32_t e, double d) {

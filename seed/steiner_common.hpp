@@ -76,14 +76,38 @@ inline void steiner_note(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_
 // steiner_scan resumes it when it must go through after all. What it found
 // by then, and every entry it gave a taken vertex, is what the whole search
 // gives them.
+//
+// A floor with kSkips may also have a depth taken in part: once no joining
+// edge seen from a vertex of the next depth or deeper can be kept, only the
+// vertices of this depth that may still be an end of a kept edge are taken,
+// and the search stops where the next depth begins. Those left out would
+// have queued or re-parented vertices of the next depth, so such a search
+// is not resumed but started again when it must go through.
 struct NoFloor {
   static constexpr bool kStops = false;
+  static constexpr bool kSkips = false;
   int64_t key(const SteinerNode&, bool) const { return 0; }
   double operator()(int32_t, int64_t, int64_t) const { return -std::numeric_limits<double>::infinity(); }
 };
 
 // Below every key: a cluster with no vertex left to take.
 constexpr int64_t kNoTop = std::numeric_limits<int64_t>::min();
+
+// Query vertices beyond this many leave no depth taken in part: the test
+// per vertex runs over every cluster.
+constexpr size_t kSkipClusters = 64;
+
+// Whether an edge between clusters a and b, seen from a vertex at `depth`
+// or deeper that ranks at most key_a and meeting one that ranks at most
+// key_b, may still come within kNearJoin (and 1e-6) of the pair's least
+// distance.
+template <class Floor>
+bool steiner_may_keep(const SteinerWork& w, const Floor& floor, int32_t depth, size_t a, size_t b, int64_t key_a,
+                      int64_t key_b) {
+  const size_t q = w.pairs_q;
+  const double least = w.least[a < b ? a * q + b : b * q + a];
+  return !(least < kNoFarJoin) || !(floor(depth, key_a, key_b) > least + kNearJoin + 1e-3);
+}
 
 // True when no joining edge seen from a vertex taken at `depth` or deeper
 // can come within kNearJoin (and 1e-6) of its pair's least distance. For
@@ -99,14 +123,42 @@ bool steiner_may_stop(const SteinerWork& w, const Floor& floor, int32_t depth) {
     for (size_t b = 0; b < q; ++b) {
       if (b == a) continue;
       const int64_t near = std::max(w.top[b], w.top_before[b]);
-      if (near == kNoTop) continue;
-      const double least = w.least[a < b ? a * q + b : b * q + a];
-      if (!(least < kNoFarJoin)) return false;
-      if (!(floor(depth, w.top[a], near) > least + kNearJoin + 1e-3)) return false;
+      if (near != kNoTop && steiner_may_keep(w, floor, depth, a, b, w.top[a], near)) return false;
     }
   }
   return true;
 }
+
+// True when no joining edge seen from a vertex of the depth after `depth`
+// or deeper can be kept: such an edge meets a vertex of `depth` or deeper.
+template <class Floor>
+bool steiner_may_stop_after(const SteinerWork& w, const Floor& floor, int32_t depth) {
+  const size_t q = w.pairs_q;
+  for (size_t a = 0; a < q; ++a) {
+    if (w.top[a] == kNoTop) continue;
+    for (size_t b = 0; b < q; ++b)
+      if (b != a && w.top[b] != kNoTop && steiner_may_keep(w, floor, add32(depth, 1), a, b, w.top[a], w.top[b]))
+        return false;
+  }
+  return true;
+}
+
+// Whether a vertex of `depth` in cluster a that ranks key_u may be an end
+// of a kept edge towards a vertex of this depth or the one before.
+template <class Floor>
+bool steiner_may_join(const SteinerWork& w, const Floor& floor, int32_t depth, size_t a, int64_t key_u) {
+  const size_t q = w.pairs_q;
+  for (size_t b = 0; b < q; ++b) {
+    if (b == a) continue;
+    const int64_t near = std::max(w.top[b], w.top_before[b]);
+    if (near != kNoTop && steiner_may_keep(w, floor, depth, a, b, key_u, near)) return true;
+  }
+  return false;
+}
+
+// Puts the search back to its start: only the query vertices queued, none
+// taken.
+void steiner_restart(QueryState& qs);
 
 template <class Candidate, class Distance, class Floor = NoFloor>
 void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floor floor = {}) {
@@ -114,6 +166,7 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
   SteinerNode* const node = w.node.data();
   int32_t* const mark = w.mark.data();
   int32_t depth = -1;
+  if (w.restart) steiner_restart(qs);
   const size_t from = w.resume;
   w.resume = std::numeric_limits<size_t>::max();
   const size_t q = w.pairs_q;
@@ -121,6 +174,8 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
     w.top.assign(q, kNoTop);
     w.top_before.assign(q, kNoTop);
   }
+  // Taking the vertices of the current depth in part.
+  bool in_part = false;
   for (size_t head = from; head < w.queue.size(); ++head) {
     const int32_t u = w.queue[head];
     if constexpr (Floor::kStops) {
@@ -130,6 +185,7 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
       // its cluster and with no larger value; a joining edge seen from it
       // meets a vertex of this depth or deeper, or one of the depth before.
       if (node[u].depth != depth) {
+        if (in_part) break;
         depth = node[u].depth;
         w.top.swap(w.top_before);
         std::fill(w.top.begin(), w.top.end(), kNoTop);
@@ -142,7 +198,16 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
           w.resume = head;
           return;
         }
+        if constexpr (Floor::kSkips)
+          in_part = head > from && q <= kSkipClusters && steiner_may_stop_after(w, floor, depth);
       }
+      // No edge of a vertex left out would be kept. It is not taken, so the
+      // vertices taken after it see it as one of their depth not taken
+      // yet: no vertex to re-parent, and no end of a joining edge.
+      if (in_part &&
+          !steiner_may_join(w, floor, depth, static_cast<size_t>(node[u].cluster),
+                            floor.key(node[u], (mark[u] & kSteinerQuery) != 0)))
+        continue;
     }
     // u is taken: nothing changes its entry any more.
     const int32_t mu = mark[u] |= kSteinerTaken;
@@ -206,6 +271,10 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
       else
         steiner_note(qs, nv.cluster, nu.cluster, v, u, x.eid, -1, distance(nv, v_query, nu, u_query, x.eid));
     }
+  }
+  if (in_part) {
+    w.resume = 0;
+    w.restart = true;
   }
 }
 

@@ -15,6 +15,7 @@ namespace {
 struct TrussFloor {
   int32_t maxtruss;
   static constexpr bool kStops = true;
+  static constexpr bool kSkips = true;
   int64_t key(const SteinerNode& x, bool query) const { return query ? std::numeric_limits<int32_t>::max() : x.path; }
   double operator()(int32_t depth, int64_t key_a, int64_t key_b) const {
     const int32_t weakest = static_cast<int32_t>(std::min(key_a, key_b));

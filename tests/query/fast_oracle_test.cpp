@@ -8,6 +8,7 @@
 
 #include "plain_answering.hpp"
 #include "query/answering.hpp"
+#include "seed/steiner_trees.hpp"
 #include "query_world.hpp"
 
 namespace tk {
@@ -170,6 +171,54 @@ TEST(FastAnswering, SameAnswersAsThePlainRoutines) {
 
 TEST(FastAnswering, SameAnswersAsThePlainRoutinesAroundHubs) {
   for (unsigned seed = 1; seed <= 6; ++seed) expect_plain_answers(hub_world(seed), seed);
+}
+
+// The seed trees alone, on many more queries than the answers above: the
+// early stops of the searches leave out what cannot be kept, and every
+// tree, pair distance and joining end must be the whole search's.
+void expect_plain_seed_trees(const RandomWorld& rw, unsigned seed) {
+  test::QueryWorld w(rw.edges, rw.kws, true);
+  std::mt19937 rng(seed * 31u + 7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  QueryState state(w.gs, w.ks, w.at);
+  allocate_per_run(state);
+  for (int i = 0; i < 30; ++i) {
+    std::vector<int32_t> Q, W;
+    const int qn = pick(2, 5), start = pick(0, rw.n - 1);
+    while (static_cast<int>(Q.size()) < qn) {
+      const int v = pick(0, 3) == 0 ? pick(0, rw.n - 1) : std::min(rw.n - 1, start + pick(0, 8));
+      if (std::find(Q.begin(), Q.end(), v) == Q.end()) Q.push_back(v);
+    }
+    for (int j = pick(1, 3); j > 0; --j) W.push_back(pick(0, 6));
+    for (bool attr : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << i << (attr ? " attr" : " truss"));
+      const plain::SeedTree want = plain::plain_seed_tree(w.gs, w.ks, w.at, Q, W, attr);
+      if (attr)
+        Steiner_Attr_Truss_Tree(state, Q, W);
+      else
+        Steiner_Truss_Tree(state, Q);
+      Pairs edges;
+      for (int id : state.community.hset.ascending()) edges.emplace_back(w.gs.eg[id].first, w.gs.eg[id].second);
+      std::sort(edges.begin(), edges.end());
+      EXPECT_EQ(edges, Pairs(want.edges.begin(), want.edges.end()));
+      EXPECT_EQ(state.community.hvset.ascending(), want.vertices);
+      const size_t q = Q.size();
+      for (size_t a = 0; a < q; ++a)
+        for (size_t b = 0; b < q; ++b) {
+          const double d = state.pairs.dist_at(static_cast<int32_t>(a), static_cast<int32_t>(b));
+          EXPECT_EQ(d, want.dist[a * q + b]) << a << " " << b;
+          if (d < 2147483647.0) {
+            EXPECT_EQ(state.pairs.dcen_at(static_cast<int32_t>(a), static_cast<int32_t>(b)), want.dcen[a * q + b])
+                << a << " " << b;
+          }
+        }
+    }
+  }
+}
+
+TEST(FastSeedTrees, SameTreesAsThePlainBuilders) {
+  for (unsigned seed = 1; seed <= 40; ++seed) expect_plain_seed_trees(random_world(seed), seed);
+  for (unsigned seed = 1; seed <= 8; ++seed) expect_plain_seed_trees(hub_world(seed), seed + 100);
 }
 
 // The methods' settings away from their defaults: the same answers as the

@@ -2049,4 +2049,28 @@ Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at
   return Keyword_Answer(qs, q, w, m, statistics_path, community_path);
 }
 
+SeedTree plain_seed_tree(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at, const std::vector<int32_t>& Q,
+                         const std::vector<int32_t>& W, bool attr) {
+  QueryState qs(gs, ks, at);
+  allocate_per_run(qs);
+  qs.h.reset();
+  ensure_pair_tables(qs, Q.size());
+  if (attr)
+    Steiner_Attr_Truss_Tree(qs, Q, W);
+  else
+    Steiner_Truss_Tree(qs, Q);
+  SeedTree out;
+  for (int32_t id : qs.hset.ascending()) out.edges.emplace_back(gs.eg[id].first, gs.eg[id].second);
+  std::sort(out.edges.begin(), out.edges.end());
+  out.vertices = qs.hvset.ascending();
+  const size_t q = Q.size();
+  for (size_t a = 0; a < q; ++a)
+    for (size_t b = 0; b < q; ++b) {
+      const double d = qs.dist[a * static_cast<size_t>(qs.dim) + b];
+      out.dist.push_back(d);
+      out.dcen.push_back(d < 2147483647.0 ? qs.dcen[a * static_cast<size_t>(qs.dim) + b] : -1);
+    }
+  return out;
+}
+
 }  // namespace tk::plain

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "attributes/attr_truss.hpp"
@@ -26,5 +27,19 @@ struct Settings {
 Status plain_answers(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at, const QueryLists& Q,
                      const QueryLists& W, const std::string& method, const std::string& statistics_path, const std::string& community_path,
                      const Settings& settings = {});
+
+// The seed tree the plain builder gives for Q: the attribute builder over W
+// when `attr`, else the truss builder, each on a fresh state. Its edges as
+// vertex pairs ascending, its vertices ascending, and the pair tables' dist
+// and dcen over Q (a * |Q| + b), dcen only where the pair was joined (-1
+// elsewhere).
+struct SeedTree {
+  std::vector<std::pair<int32_t, int32_t>> edges;
+  std::vector<int32_t> vertices;
+  std::vector<double> dist;
+  std::vector<int32_t> dcen;
+};
+SeedTree plain_seed_tree(GraphStore& gs, const KeywordStore& ks, const AttrTruss& at, const std::vector<int32_t>& Q,
+                         const std::vector<int32_t>& W, bool attr);
 
 }  // namespace tk::plain

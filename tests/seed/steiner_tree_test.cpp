@@ -211,6 +211,62 @@ TEST(SteinerTrees, WorkTablesComeBackClean) {
   }
 }
 
+// Takes depth 1 in part whatever the distances, keeping the vertices whose
+// parent is even, and would stop at depth 2: a search that went so is
+// started again when it must go through.
+struct PartFloor {
+  static constexpr bool kStops = true;
+  static constexpr bool kSkips = true;
+  int64_t key(const SteinerNode& x, bool query) const { return query || x.parent % 2 == 0 ? 1 : 0; }
+  double operator()(int32_t depth, int64_t key_a, int64_t) const { return depth >= 2 || key_a == 0 ? 1e9 : -1e9; }
+};
+
+// Each queued vertex with its entry and mark, in queue order.
+std::vector<std::tuple<int, int, int, int, int, int>> search_state(const QueryState& qs) {
+  std::vector<std::tuple<int, int, int, int, int, int>> out;
+  for (int32_t v : qs.steiner.queue) {
+    const SteinerNode& x = qs.steiner.node[v];
+    out.emplace_back(v, x.cluster, x.depth, x.path, x.parent, qs.steiner.mark[v]);
+  }
+  return out;
+}
+
+TEST(SteinerSearch, StartedAgainAfterADepthTakenInPart) {
+  int parts = 0;
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const Pairs edges = test::random_graph(40, 0.15, seed);
+    const QueryWorld world(edges);
+    for (size_t i = 0; i < edges.size(); i += 7) {
+      const std::vector<int32_t> Q = {edges[i].first, edges[i].second};
+      QueryWorld again(world), whole(world);
+      const GraphStore& gs = world.gs;
+      auto candidate = [&](int32_t path_u, bool u_query, int32_t e) {
+        return u_query ? gs.truss[e] : std::min(gs.truss[e], path_u);
+      };
+      auto distance = [&](const SteinerNode& x, bool, const SteinerNode& y, bool, int32_t e) {
+        return static_cast<double>(x.depth + y.depth + 1) + 2.5 * (gs.maxtruss - gs.truss[e]);
+      };
+      ASSERT_TRUE(steiner_prepare(again.qs, Q));
+      steiner_search(again.qs, candidate, distance, PartFloor{});
+      if (!again.qs.steiner.restart) continue;
+      ++parts;
+      steiner_search(again.qs, candidate, distance);
+      ASSERT_TRUE(steiner_prepare(whole.qs, Q));
+      steiner_search(whole.qs, candidate, distance);
+      EXPECT_EQ(search_state(again.qs), search_state(whole.qs)) << seed << " " << Q[0] << " " << Q[1];
+      steiner_scan(again.qs, distance);
+      steiner_scan(whole.qs, distance);
+      steiner_join(again.qs, Q);
+      steiner_join(whole.qs, Q);
+      EXPECT_EQ(again.edges(), whole.edges());
+      steiner_release(again.qs);
+      steiner_release(whole.qs);
+      for (int v = 0; v <= gs.n; ++v) ASSERT_EQ(again.qs.steiner.mark[v], -1);
+    }
+  }
+  EXPECT_GT(parts, 0);
+}
+
 TEST(SteinerPrune, ChainsOfNonQueryLeaves) {
   // Query 0 and 1; the chain 1-2-3-4 and the leaf 5 go, 1 stays although it
   // is a leaf once 2 has gone, and the lone edge 6-7 goes whole.
