@@ -146,6 +146,12 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
   }
 
   std::vector<int32_t> dying;
+  // A query vertex that joins the list decides the upkeep's answer, whatever
+  // the rest of the cascade does: it refuses, and the refinement that asked
+  // ends and restores its best community from the log, so what the cascade
+  // would still take out is never read. Long cascades of the last step end
+  // so, most of their walks spared.
+  bool refused = false;
   // The edge between members lp and lx, of vertices p and x.
   auto lower = [&](int32_t lp, int32_t lx, int32_t p, int32_t x) {
     const int32_t s = sup.get(lp, lx);
@@ -157,6 +163,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
         if (--tdeg[y] == 0) {
           list.push_back(y);
           dying.push_back(y);
+          refused = refused || com.qset.contains(y);
         }
     } else if (s == k - 1 && follow) {
       mark(lp, lx, true);
@@ -247,6 +254,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
     }
     if (follow && rank && ranked_walk(ra, rb, a, b)) {
       erase_at(j);
+      if (refused) return false;
       continue;
     }
     auto triangle = [&](int32_t x, int32_t rx) {
@@ -275,6 +283,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
       }
     }
     erase_at(j);
+    if (refused) return false;
   }
   return drop_listed(qs, list);
 }

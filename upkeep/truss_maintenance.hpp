@@ -9,7 +9,8 @@ namespace tk {
 
 // Deletes the listed vertices with the support cascade (kmax >= 3); the list
 // grows by every vertex the cascade deletes. False when a query vertex would
-// have to go.
+// have to go, the community then left part-way through the cascade (over
+// the rows of bits, as soon as a query vertex is found to go).
 bool Efficient_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list);
 // Efficient_Truss_Maintain on a community whose supports are not counted
 // yet, every edge of it in the kmax-truss: the listed vertices leave, the

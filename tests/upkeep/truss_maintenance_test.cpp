@@ -166,9 +166,16 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
       steps.push_back(list);
     }
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::vector<std::vector<int32_t>> logs, sups, tdegs;
-    std::vector<Pairs> edges;
-    std::vector<Ids> vertices;
+    // Per form, the state after each deletion the upkeep accepted. A refusal
+    // leaves the community part-way through its cascade, the walk over the
+    // rows stopping as soon as a query vertex is to go (the refinement then
+    // restores its best community from the log): only the verdict counts.
+    struct State {
+      Ids log;
+      Pairs edges;
+      Ids vertices, sups, tdegs;
+    };
+    std::vector<std::vector<State>> states;
     std::vector<std::vector<bool>> kept;
     for (int form = 0; form < 3; ++form) {
       w.community(all, Q);
@@ -179,32 +186,38 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
       if (form == 0 && w.qs.community.row_sup_kept) ++(w.qs.community.rows.squared() ? squared : by_position);
       if (form >= 1) w.qs.community.rows.clear();
       if (form == 2) w.qs.community.h[members[0]];  // touching a list ends the live copies
+      const auto state = [&] {
+        State t{Ids(w.qs.removal.rm.begin(), w.qs.removal.rm.begin() + w.qs.removal.rm_m), w.edges(), w.vertices(), {}, {}};
+        for (auto [a, b] : all)
+          t.sups.push_back(w.qs.community.hset.contains(w.e(a, b)) ? kept_support(w.qs, w.e(a, b)) : -9);
+        for (int32_t v : members) t.tdegs.push_back(w.qs.community.tdeg[v]);
+        return t;
+      };
       std::vector<bool> oks;
+      std::vector<State> seen = {state()};
       for (std::vector<int32_t> list : steps) {
         bool fine = true;
         for (int32_t v : list) fine = fine && w.qs.community.hvset.contains(v);
         if (!fine) continue;
         oks.push_back(Efficient_Truss_Maintain(w.qs, list));
         if (!oks.back()) break;
+        seen.push_back(state());
       }
       kept.push_back(oks);
-      logs.push_back(Ids(w.qs.removal.rm.begin(), w.qs.removal.rm.begin() + w.qs.removal.rm_m));
-      edges.push_back(w.edges());
-      vertices.push_back(w.vertices());
-      Ids s, t;
-      for (auto [a, b] : all) s.push_back(w.qs.community.hset.contains(w.e(a, b)) ? kept_support(w.qs, w.e(a, b)) : -9);
-      for (int32_t v : members) t.push_back(w.qs.community.tdeg[v]);
-      sups.push_back(s);
-      tdegs.push_back(t);
+      states.push_back(seen);
     }
     for (int form = 1; form < 3; ++form) {
       SCOPED_TRACE(testing::Message() << "form " << form);
       EXPECT_EQ(kept[form], kept[0]);
-      EXPECT_EQ(logs[form], logs[0]);
-      EXPECT_EQ(edges[form], edges[0]);
-      EXPECT_EQ(vertices[form], vertices[0]);
-      EXPECT_EQ(sups[form], sups[0]);
-      EXPECT_EQ(tdegs[form], tdegs[0]);
+      ASSERT_EQ(states[form].size(), states[0].size());
+      for (size_t i = 0; i < states[0].size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "after deletion " << i);
+        EXPECT_EQ(states[form][i].log, states[0][i].log);
+        EXPECT_EQ(states[form][i].edges, states[0][i].edges);
+        EXPECT_EQ(states[form][i].vertices, states[0][i].vertices);
+        EXPECT_EQ(states[form][i].sups, states[0][i].sups);
+        EXPECT_EQ(states[form][i].tdegs, states[0][i].tdegs);
+      }
     }
   }
   EXPECT_GT(squared, 0);
