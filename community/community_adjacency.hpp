@@ -21,6 +21,7 @@ class CommunityAdjacency {
  public:
   void init(size_t vertices) {
     slot_.assign(vertices, -1);
+    gone_.assign(vertices, 0);
     touched_.clear();
     used_ = 0;
   }
@@ -66,6 +67,7 @@ class CommunityAdjacency {
   template <typename In>
   void keep_live(In&& in) {
     live_slot_.resize(used_);
+    for (int32_t v : touched_) gone_[v] = 0;
     size_t total = 0;
     for (size_t s = 0; s < used_; ++s) total += lists_[s].size();
     live_pool_.resize(total);
@@ -92,22 +94,37 @@ class CommunityAdjacency {
     return lists_[s];
   }
   // The live list of v, to trim; only while has_live(). Its entries are
-  // at(0) .. at(size() - 1); shrink(k) keeps the first k.
+  // at(0) .. at(size() - 1); shrink(k) keeps the first k, which must be
+  // every entry whose edge is still in the community. gone() counts the
+  // edges at v that left since the last trim (as far as left() was told),
+  // so that a walk can tell whether a trim would pay for its reads.
   class Live {
    public:
-    Live(endpoint* first, uint32_t* size) : first_(first), size_(size) {}
+    Live(endpoint* first, uint32_t* size, uint32_t* gone) : first_(first), size_(size), gone_(gone) {}
     size_t size() const { return *size_; }
+    size_t gone() const { return *gone_; }
     endpoint& operator[](size_t i) const { return first_[i]; }
-    void shrink(size_t k) const { *size_ = static_cast<uint32_t>(k); }
+    void shrink(size_t k) const {
+      *size_ = static_cast<uint32_t>(k);
+      *gone_ = 0;
+    }
 
    private:
     endpoint* first_;
     uint32_t* size_;
+    uint32_t* gone_;
   };
   std::optional<Live> live(int32_t v) {
     const int32_t s = slot_[v];
     if (s < 0 || !live_) return std::nullopt;
-    return Live(live_pool_.data() + live_slot_[s].first, &live_slot_[s].size);
+    LiveSlot& l = live_slot_[s];
+    return Live(live_pool_.data() + l.first, &l.size, &gone_[v]);
+  }
+  // Edge (a, b) left the community: counted at both live lists.
+  void left(int32_t a, int32_t b) {
+    if (!live_) return;
+    ++gone_[a];
+    ++gone_[b];
   }
 
  private:
@@ -123,6 +140,10 @@ class CommunityAdjacency {
   };
   std::vector<endpoint> live_pool_;
   std::vector<LiveSlot> live_slot_;
+  // Per vertex, the edges at it that left since its live list was last
+  // trimmed: by vertex rather than slot, so that counting one costs a
+  // single read; zero outside the vertices touched.
+  std::vector<uint32_t> gone_;
   std::vector<int32_t> touched_;
   size_t used_ = 0;
   bool live_ = false;

@@ -256,10 +256,19 @@ struct Triangle {
 
 namespace walk_detail {
 
-// The first pass of a live walk against marks: trims the list and gathers
-// the entries whose bit is set, without a branch on what it reads (those
-// tests go either way at random, and the walks are most of the upkeep's
-// work); returns how many it gathered into work.found.
+// A list is trimmed once more than one in this many of its entries may
+// have left.
+constexpr size_t kTrimShare = 8;
+
+// The first pass of a live walk against marks: gathers the entries whose
+// bit is set, without a branch on what it reads (those tests go either way
+// at random, and the walks are most of the upkeep's work); returns how many
+// it gathered into work.found. The callers test every edge gathered before
+// its turn, so an entry whose edge has left may be gathered: while few of
+// the list's edges have left since it was trimmed, the pass reads the marks
+// alone and leaves the list as it is, sparing a read of the community's
+// edge flags (at random, and too many for the nearer caches) per entry;
+// otherwise it trims the list as it goes.
 inline size_t gather_marked(QueryState& qs, const CommunityAdjacency::Live& live, const uint64_t* bits) {
   const IdSet& hset = qs.community.hset;
   const size_t n = live.size();
@@ -267,6 +276,14 @@ inline size_t gather_marked(QueryState& qs, const CommunityAdjacency::Live& live
   if (found.size() < n) found.resize(n);
   endpoint* const out = found.data();
   size_t kept = 0, seen = 0;
+  if (live.gone() * kTrimShare <= n) {
+    for (size_t r = 0; r < n; ++r) {
+      const endpoint t = live[r];
+      out[seen] = t;
+      seen += (bits[static_cast<uint32_t>(t.u) >> 6] >> (t.u & 63)) & 1;
+    }
+    return seen;
+  }
   for (size_t r = 0; r < n; ++r) {
     const endpoint t = live[r];
     const bool in = hset.contains_unchecked(t.eid);
@@ -345,22 +362,26 @@ void reverse_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& liv
   }
 }
 
-// The live walk at a against b's hash table: the list trimmed first, then
-// its entries looked up with the slots of those a few turns ahead fetched
-// meanwhile, so that the misses in a large table overlap; tested just
-// before their turn as in marked_walk.
+// The live walk at a against b's hash table: the list trimmed first (when
+// enough of it has left, as in gather_marked), then its entries looked up
+// with the slots of those a few turns ahead fetched meanwhile, so that the
+// misses in a large table overlap; tested just before their turn as in
+// marked_walk.
 template <typename F>
 void tabled_walk(QueryState& qs, int32_t a, const CommunityAdjacency::Live& live, const PartnerMarks& partner,
                  F&& f) {
   const IdSet& hset = qs.community.hset;
   const size_t n = live.size();
-  size_t kept = 0;
-  for (size_t r = 0; r < n; ++r) {
-    const endpoint t = live[r];
-    live[kept] = t;
-    kept += hset.contains_unchecked(t.eid);
+  size_t kept = n;
+  if (live.gone() * kTrimShare > n) {
+    kept = 0;
+    for (size_t r = 0; r < n; ++r) {
+      const endpoint t = live[r];
+      live[kept] = t;
+      kept += hset.contains_unchecked(t.eid);
+    }
+    live.shrink(kept);
   }
-  live.shrink(kept);
   // The triangles found, as (place in the list, closing edge), handed on
   // after all the lookups.
   std::vector<endpoint>& found = qs.work.found;

@@ -16,8 +16,9 @@ namespace {
 // twice, or the restore of the best community would count it twice. The log
 // has room for every edge once; the bound check keeps a misuse from writing
 // past it.
-void erase_and_log(QueryState& qs, int32_t e) {
+void erase_and_log(QueryState& qs, int32_t e, int32_t a, int32_t b) {
   if (!qs.community.hset.erase(e)) return;
+  qs.community.h.left(a, b);
   if (!qs.community.rows.empty()) qs.community.rows.drop_between(qs.gs.eg[e].first, qs.gs.eg[e].second);
   if (qs.removal.rm_m < static_cast<int64_t>(qs.removal.rm.size())) qs.removal.rm[qs.removal.rm_m++] = e;
 }
@@ -38,7 +39,7 @@ bool delete_listed(QueryState& qs, std::vector<int32_t>& list, F&& release) {
     if (com.qset.contains(v)) return false;
     for (const endpoint& x : com.h.at(v)) {
       if (--tdeg[x.u] == 0) list.push_back(x.u);
-      release(x);
+      release(v, x);
     }
   }
   return true;
@@ -311,13 +312,13 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
   // An edge at a deleted vertex leaves the truss: through the queue, which
   // takes its triangles with it, while its other end still has a truss
   // degree, at once when that end goes too.
-  auto release = [&](const endpoint& x) {
+  auto release = [&](int32_t v, const endpoint& x) {
     if (!counted) {
       // The edge would wait in the queue, its walk taking from its
       // partners only the triangles through the deleted end: the count
       // over what is left takes none of them.
       if (tdeg[x.u] > 0) sup[x.eid] = k - 3;
-      erase_and_log(qs, x.eid);
+      erase_and_log(qs, x.eid, v, x.u);
       return;
     }
     if (tdeg[x.u] > 0) {
@@ -326,7 +327,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
         sup[x.eid] = k - 3;
       }
     } else {
-      erase_and_log(qs, x.eid);
+      erase_and_log(qs, x.eid, v, x.u);
     }
   };
 
@@ -372,7 +373,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
       lower(e, qs.gs.eg[e].first, qs.gs.eg[e].second);
       sup[e] = k - 3;
       for (int32_t y : dying)
-        for (const endpoint& z : com.h.at(y)) release(z);
+        for (const endpoint& z : com.h.at(y)) release(y, z);
     }
   }
   // The edges of one deleted vertex are queued together: their walks share
@@ -385,7 +386,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
     const edge_pair ends = qs.gs.eg[e];
     if (tdeg[ends.first] <= 0 && tdeg[ends.second] <= 0) continue;
     if (queued < 0) {
-      erase_and_log(qs, e);
+      erase_and_log(qs, e, ends.first, ends.second);
       continue;
     }
     // The next edge queued, when it shares an end with this one, is most
@@ -404,9 +405,9 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
       lower(t.ea, t.a, t.x);
       lower(t.eb, t.b, t.x);
       for (int32_t y : dying)
-        for (const endpoint& z : com.h.at(y)) release(z);
+        for (const endpoint& z : com.h.at(y)) release(y, z);
     });
-    erase_and_log(qs, e);
+    erase_and_log(qs, e, ends.first, ends.second);
   }
 
   return drop_listed(qs, list);
@@ -431,7 +432,7 @@ int32_t kept_support(const QueryState& qs, int32_t e) {
 }
 
 bool K2_Truss_Maintain(QueryState& qs, std::vector<int32_t>& list) {
-  if (!delete_listed(qs, list, [&](const endpoint& x) { erase_and_log(qs, x.eid); })) return false;
+  if (!delete_listed(qs, list, [&](int32_t v, const endpoint& x) { erase_and_log(qs, x.eid, v, x.u); })) return false;
   return drop_listed(qs, list);
 }
 
