@@ -53,8 +53,8 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
   const int32_t top = mul32(static_cast<int32_t>(W.size()) + 1, gs.maxtruss);
   // Whether the weights keep to [0, top] and no path of up to 2n + 1 edges
   // can weigh more than an int holds: only then does the early stop hold.
-  bool bounded = static_cast<int64_t>(W.size() + 1) * gs.maxtruss * (2 * static_cast<int64_t>(gs.n) + 3) <=
-                 std::numeric_limits<int32_t>::max();
+  const int64_t heaviest = static_cast<int64_t>(W.size() + 1) * gs.maxtruss;
+  bool bounded = heaviest <= std::numeric_limits<int32_t>::max() / (2 * static_cast<int64_t>(gs.n) + 3);
   for (int32_t k : W)
     for (int32_t e : edges_of(ke, k)) {
       const int32_t t = attr_truss_get(qs.attr_truss, e, k);
