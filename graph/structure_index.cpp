@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <thread>
 
 #include "graph/memory_guard.hpp"
 
@@ -165,6 +166,188 @@ struct IndexPiece {
   }
 };
 
+// The edge table as the plain way leaves it: the edges are distinct and
+// inserted in id order, so each takes the first free slot of its probe.
+void fill_edge_table(GraphStore& gs, int64_t cap) {
+  constexpr size_t kAhead = 16;
+  const size_t edges = gs.eg.size();
+  gs.eset.reserve(cap);
+  for (size_t e = 0; e < edges; ++e) {
+    if (e + kAhead < edges)
+      __builtin_prefetch(&gs.eset.slot[EdgeTable::hash(gs.eg[e + kAhead].first, gs.eg[e + kAhead].second) &
+                                       gs.eset.mask]);
+    uint64_t i = EdgeTable::hash(gs.eg[e].first, gs.eg[e].second) & gs.eset.mask;
+    while (gs.eset.slot[i] >= 0) i = (i + 1) & gs.eset.mask;
+    gs.eset.slot[i] = static_cast<int32_t>(e);
+  }
+}
+
+// The edges of `g` (laid out by ascending lines) numbered, and each item
+// given its edge's id: false where the plain way would number otherwise.
+bool number_edges(GraphStore& gs, int64_t cap) {
+  const int64_t n = gs.n;
+  resize_large(gs.eg, static_cast<size_t>(cap));
+  resize_large(gs.truss, static_cast<size_t>(cap));
+  int32_t edges = 0;
+  for (int32_t u = 0; u < n; ++u)
+    for (endpoint *it = gs.g.data() + gs.off[u], *end = gs.g.data() + gs.off[u + 1]; it != end; ++it) {
+      if (it->u < u) {
+        it->eid = -1;
+        continue;
+      }
+      if (edges == cap) return false;
+      gs.truss[edges] = it->eid;
+      gs.eg[edges] = edge_pair{u, it->u};
+      it->eid = edges++;
+    }
+  gs.eg.resize(edges);
+  gs.truss.resize(edges);
+  std::vector<uint32_t> into;  // offsets of the edges by larger end
+  assign_large(into, static_cast<size_t>(n) + 1, 0u);
+  for (const edge_pair& p : gs.eg) ++into[p.second + 1];
+  for (int64_t w = 0; w < n; ++w) into[w + 1] += into[w];
+  std::vector<endpoint> from;  // (smaller end, edge id), ascending by both
+  resize_large(from, static_cast<size_t>(edges));
+  // The entries of `from` land all over it: each one's place is fetched a
+  // few edges ahead.
+  constexpr int32_t kAhead = 16;
+  {
+    std::vector<uint32_t> pos(into.begin(), into.end() - 1);
+    for (int32_t e = 0; e < edges; ++e) {
+      if (e + kAhead < edges) __builtin_prefetch(&from[pos[gs.eg[e + kAhead].second]], 1);
+      from[pos[gs.eg[e].second]++] = endpoint{gs.eg[e].first, e};
+    }
+  }
+  std::vector<int32_t> mark;
+  assign_large(mark, static_cast<size_t>(n), -1);
+  for (int32_t w = 0; w < n; ++w) {
+    const endpoint* first = from.data() + into[w];
+    const endpoint* last = from.data() + into[w + 1];
+    for (const endpoint* p = first; p != last; ++p) {
+      if (p != first && p[-1].u == p->u) return false;
+      mark[p->u] = p->eid;
+    }
+    for (uint32_t k = gs.off[w]; k < gs.off[w + 1]; ++k)
+      if (endpoint& it = gs.g[k]; it.eid < 0 && (it.eid = mark[it.u]) < 0) return false;
+    for (const endpoint* p = first; p != last; ++p) mark[p->u] = -1;
+  }
+  std::vector<endpoint>().swap(from);
+  fill_edge_table(gs, cap);
+  return true;
+}
+
+// The vertex a range of `lo` (ascending, the ranges' bounds) holds `w`.
+inline size_t range_of(const std::vector<int32_t>& lo, int32_t w) {
+  return static_cast<size_t>(std::upper_bound(lo.begin() + 1, lo.end() - 1, w) - lo.begin()) - 1;
+}
+
+// number_edges on `threads` threads, with the same store. The vertices are
+// cut into ranges of about equal items, one per worker; a further thread
+// fills the edge table, which needs only the numbered edges, beside the
+// gathering. The edges are gathered by their larger end in two scatters:
+// each worker's edges into the ranges of their larger ends, at offsets
+// counted beforehand so that a range holds its edges in id order, then each
+// range's edges onto their ends; so every end lists its edges in id order,
+// as the one pass over them leaves it.
+bool number_edges_parallel(GraphStore& gs, int64_t cap, int threads) {
+  const int32_t n = gs.n;
+  const size_t W = static_cast<size_t>(std::max(1, threads - 1));
+  const int nw = static_cast<int>(W);
+  std::vector<int32_t> lo(W + 1, n);
+  lo[0] = 0;
+  for (size_t r = 1; r < W; ++r) {
+    const uint64_t want = gs.g.size() * r / W;
+    lo[r] = std::max(lo[r - 1], static_cast<int32_t>(std::lower_bound(gs.off.begin(), gs.off.begin() + n, want) -
+                                                    gs.off.begin()));
+  }
+  std::vector<int64_t> first(W + 1, 0);  // each worker's first edge id
+#pragma omp parallel for num_threads(nw) schedule(static, 1)
+  for (size_t t = 0; t < W; ++t) {
+    int64_t c = 0;
+    for (int32_t u = lo[t]; u < lo[t + 1]; ++u)
+      for (uint32_t k = gs.off[u]; k < gs.off[u + 1]; ++k) c += gs.g[k].u > u;
+    first[t + 1] = c;
+  }
+  for (size_t t = 0; t < W; ++t) first[t + 1] += first[t];
+  if (first[W] > cap) return false;
+  const size_t edges = static_cast<size_t>(first[W]);
+  resize_large(gs.eg, edges);
+  resize_large(gs.truss, edges);
+  std::vector<uint32_t> count(W * W, 0);  // [worker][range]: its edges by the range of their larger end
+#pragma omp parallel for num_threads(nw) schedule(static, 1)
+  for (size_t t = 0; t < W; ++t) {
+    int32_t e = static_cast<int32_t>(first[t]);
+    uint32_t* mine = count.data() + t * W;
+    for (int32_t u = lo[t]; u < lo[t + 1]; ++u)
+      for (endpoint *it = gs.g.data() + gs.off[u], *end = gs.g.data() + gs.off[u + 1]; it != end; ++it) {
+        if (it->u < u) {
+          it->eid = -1;
+          continue;
+        }
+        gs.truss[e] = it->eid;
+        gs.eg[e] = edge_pair{u, it->u};
+        it->eid = e++;
+        ++mine[range_of(lo, it->u)];
+      }
+  }
+  std::thread table([&gs, cap] { fill_edge_table(gs, cap); });
+  // at[worker][range]: where the worker's next edge into the range goes;
+  // held[range]: where the range's edges start.
+  std::vector<uint32_t> at(W * W), held(W + 1, 0);
+  for (size_t r = 0, sum = 0; r < W; ++r) {
+    held[r] = static_cast<uint32_t>(sum);
+    for (size_t t = 0; t < W; ++t) {
+      at[t * W + r] = static_cast<uint32_t>(sum);
+      sum += count[t * W + r];
+    }
+    held[r + 1] = static_cast<uint32_t>(sum);
+  }
+  std::vector<int32_t> by_range;
+  resize_large(by_range, edges);
+#pragma omp parallel for num_threads(nw) schedule(static, 1)
+  for (size_t t = 0; t < W; ++t) {
+    uint32_t* mine = at.data() + t * W;
+    for (int64_t e = first[t]; e < first[t + 1]; ++e) by_range[mine[range_of(lo, gs.eg[e].second)]++] = static_cast<int32_t>(e);
+  }
+  std::vector<uint32_t> into;  // offsets of the edges by larger end
+  assign_large(into, static_cast<size_t>(n) + 1, 0u);
+  std::vector<endpoint> from;  // (smaller end, edge id), ascending by both
+  resize_large(from, edges);
+  bool wrong = false;
+#pragma omp parallel for num_threads(nw) schedule(static, 1) reduction(|| : wrong)
+  for (size_t r = 0; r < W; ++r) {
+    const int32_t a = lo[r], b = lo[r + 1];
+    for (uint32_t i = held[r]; i < held[r + 1]; ++i) ++into[gs.eg[by_range[i]].second + 1];
+    std::vector<uint32_t> pos(static_cast<size_t>(b - a));
+    uint32_t sum = held[r];
+    for (int32_t w = a; w < b; ++w) {
+      pos[w - a] = sum;
+      sum += into[w + 1];
+      into[w + 1] = sum;
+    }
+    for (uint32_t i = held[r]; i < held[r + 1]; ++i) {
+      const edge_pair p = gs.eg[by_range[i]];
+      from[pos[p.second - a]++] = endpoint{p.first, by_range[i]};
+    }
+    // Every smaller end of an edge into the range is below its top.
+    std::vector<int32_t> mark;
+    assign_large(mark, static_cast<size_t>(b), -1);
+    for (int32_t w = a; w < b && !wrong; ++w) {
+      const endpoint* first_in = from.data() + (w == a ? held[r] : into[w]);
+      const endpoint* last_in = from.data() + into[w + 1];
+      for (const endpoint* p = first_in; p != last_in; ++p) {
+        if (p != first_in && p[-1].u == p->u) wrong = true;
+        mark[p->u] = p->eid;
+      }
+      for (uint32_t k = gs.off[w]; k < gs.off[w + 1]; ++k)
+        if (endpoint& it = gs.g[k]; it.eid < 0 && (it.eid = mark[it.u]) < 0) wrong = true;
+      for (const endpoint* p = first_in; p != last_in; ++p) mark[p->u] = -1;
+    }
+  }
+  table.join();
+  return !wrong;
+}
+
 bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, int threads) {
   if (header_end == std::string_view::npos) return false;
   const int64_t n = gs.n;
@@ -217,64 +400,7 @@ bool read_lines_fast(std::string_view text, size_t header_end, GraphStore& gs, i
   // a probe of the edge table per item. A repeated item, or one naming no
   // such edge, is where the plain way numbers edges otherwise: the fast way
   // gives up there.
-  resize_large(gs.eg, static_cast<size_t>(cap));
-  resize_large(gs.truss, static_cast<size_t>(cap));
-  int32_t edges = 0;
-  for (int32_t u = 0; u < n; ++u)
-    for (endpoint *it = gs.g.data() + gs.off[u], *end = gs.g.data() + gs.off[u + 1]; it != end; ++it) {
-      if (it->u < u) {
-        it->eid = -1;
-        continue;
-      }
-      if (edges == cap) return false;
-      gs.truss[edges] = it->eid;
-      gs.eg[edges] = edge_pair{u, it->u};
-      it->eid = edges++;
-    }
-  gs.eg.resize(edges);
-  gs.truss.resize(edges);
-  std::vector<uint32_t> into;  // offsets of the edges by larger end
-  assign_large(into, static_cast<size_t>(n) + 1, 0u);
-  for (const edge_pair& p : gs.eg) ++into[p.second + 1];
-  for (int64_t w = 0; w < n; ++w) into[w + 1] += into[w];
-  std::vector<endpoint> from;  // (smaller end, edge id), ascending by both
-  resize_large(from, static_cast<size_t>(edges));
-  // The entries of `from` land all over it: each one's place is fetched a
-  // few edges ahead.
-  constexpr int32_t kAhead = 16;
-  {
-    std::vector<uint32_t> pos(into.begin(), into.end() - 1);
-    for (int32_t e = 0; e < edges; ++e) {
-      if (e + kAhead < edges) __builtin_prefetch(&from[pos[gs.eg[e + kAhead].second]], 1);
-      from[pos[gs.eg[e].second]++] = endpoint{gs.eg[e].first, e};
-    }
-  }
-  std::vector<int32_t> mark;
-  assign_large(mark, static_cast<size_t>(n), -1);
-  for (int32_t w = 0; w < n; ++w) {
-    const endpoint* first = from.data() + into[w];
-    const endpoint* last = from.data() + into[w + 1];
-    for (const endpoint* p = first; p != last; ++p) {
-      if (p != first && p[-1].u == p->u) return false;
-      mark[p->u] = p->eid;
-    }
-    for (uint32_t k = gs.off[w]; k < gs.off[w + 1]; ++k)
-      if (endpoint& it = gs.g[k]; it.eid < 0 && (it.eid = mark[it.u]) < 0) return false;
-    for (const endpoint* p = first; p != last; ++p) mark[p->u] = -1;
-  }
-  std::vector<endpoint>().swap(from);
-  // The edge table as the plain way leaves it: the edges are distinct and
-  // inserted in id order, so each takes the first free slot of its probe.
-  gs.eset.reserve(cap);
-  for (int32_t e = 0; e < edges; ++e) {
-    if (e + kAhead < edges)
-      __builtin_prefetch(&gs.eset.slot[EdgeTable::hash(gs.eg[e + kAhead].first, gs.eg[e + kAhead].second) &
-                                       gs.eset.mask]);
-    uint64_t i = EdgeTable::hash(gs.eg[e].first, gs.eg[e].second) & gs.eset.mask;
-    while (gs.eset.slot[i] >= 0) i = (i + 1) & gs.eset.mask;
-    gs.eset.slot[i] = e;
-  }
-  return true;
+  return parts == 1 ? number_edges(gs, cap) : number_edges_parallel(gs, cap, static_cast<int>(parts));
 }
 
 Status read_index_text(std::string_view text, const std::string& name, GraphStore& gs, IndexFound& found,
