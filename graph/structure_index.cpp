@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "graph/memory_guard.hpp"
@@ -167,11 +170,11 @@ struct IndexPiece {
 };
 
 // The edge table as the plain way leaves it: the edges are distinct and
-// inserted in id order, so each takes the first free slot of its probe.
-void fill_edge_table(GraphStore& gs, int64_t cap) {
+// inserted in id order, so each takes the first free slot of its probe
+// (`eset` already sized for them).
+void fill_edge_table(GraphStore& gs) {
   constexpr size_t kAhead = 16;
   const size_t edges = gs.eg.size();
-  gs.eset.reserve(cap);
   for (size_t e = 0; e < edges; ++e) {
     if (e + kAhead < edges)
       __builtin_prefetch(&gs.eset.slot[EdgeTable::hash(gs.eg[e + kAhead].first, gs.eg[e + kAhead].second) &
@@ -232,23 +235,35 @@ bool number_edges(GraphStore& gs, int64_t cap) {
     for (const endpoint* p = first; p != last; ++p) mark[p->u] = -1;
   }
   std::vector<endpoint>().swap(from);
-  fill_edge_table(gs, cap);
+  gs.eset.reserve(cap);
+  fill_edge_table(gs);
   return true;
 }
 
-// The vertex a range of `lo` (ascending, the ranges' bounds) holds `w`.
+// An uncleared table of `n` entries in advised room, for entries that its
+// first writers set.
+template <class T>
+std::unique_ptr<T[]> fresh_table(size_t n) {
+  auto t = std::make_unique_for_overwrite<T[]>(n);
+  advise_large_pages(t.get(), n * sizeof(T));
+  return t;
+}
+
+// The range that holds vertex `w`, of the ranges bounded by `lo` (ascending).
 inline size_t range_of(const std::vector<int32_t>& lo, int32_t w) {
   return static_cast<size_t>(std::upper_bound(lo.begin() + 1, lo.end() - 1, w) - lo.begin()) - 1;
 }
 
 // number_edges on `threads` threads, with the same store. The vertices are
 // cut into ranges of about equal items, one per worker; a further thread
-// fills the edge table, which needs only the numbered edges, beside the
-// gathering. The edges are gathered by their larger end in two scatters:
-// each worker's edges into the ranges of their larger ends, at offsets
-// counted beforehand so that a range holds its edges in id order, then each
-// range's edges onto their ends; so every end lists its edges in id order,
-// as the one pass over them leaves it.
+// sizes the edge table beside the numbering and fills it, which needs only
+// the numbered edges, beside the gathering. The edges are gathered by their
+// larger end in two scatters: each worker's edges into the ranges of their
+// larger ends, at offsets counted beforehand so that a range holds its
+// edges in id order, then each range's edges onto their ends; so every end
+// lists its edges in id order, as the one pass over them leaves it. The
+// gathering's own tables are first written by the workers, not cleared by
+// one thread beforehand.
 bool number_edges_parallel(GraphStore& gs, int64_t cap, int threads) {
   const int32_t n = gs.n;
   const size_t W = static_cast<size_t>(std::max(1, threads - 1));
@@ -260,6 +275,24 @@ bool number_edges_parallel(GraphStore& gs, int64_t cap, int threads) {
     lo[r] = std::max(lo[r - 1], static_cast<int32_t>(std::lower_bound(gs.off.begin(), gs.off.begin() + n, want) -
                                                     gs.off.begin()));
   }
+  std::mutex mu;
+  std::condition_variable told;
+  int numbered = 0;  // 1: the edges are numbered; -1: given up
+  std::thread table([&] {
+    gs.eset.reserve(cap);
+    std::unique_lock<std::mutex> lock(mu);
+    told.wait(lock, [&] { return numbered != 0; });
+    const bool fill = numbered > 0;
+    lock.unlock();
+    if (fill) fill_edge_table(gs);
+  });
+  auto tell = [&](int verdict) {
+    {
+      std::lock_guard<std::mutex> lock(mu);
+      numbered = verdict;
+    }
+    told.notify_one();
+  };
   std::vector<int64_t> first(W + 1, 0);  // each worker's first edge id
 #pragma omp parallel for num_threads(nw) schedule(static, 1)
   for (size_t t = 0; t < W; ++t) {
@@ -269,7 +302,11 @@ bool number_edges_parallel(GraphStore& gs, int64_t cap, int threads) {
     first[t + 1] = c;
   }
   for (size_t t = 0; t < W; ++t) first[t + 1] += first[t];
-  if (first[W] > cap) return false;
+  if (first[W] > cap) {
+    tell(-1);
+    table.join();
+    return false;
+  }
   const size_t edges = static_cast<size_t>(first[W]);
   resize_large(gs.eg, edges);
   resize_large(gs.truss, edges);
@@ -290,7 +327,7 @@ bool number_edges_parallel(GraphStore& gs, int64_t cap, int threads) {
         ++mine[range_of(lo, it->u)];
       }
   }
-  std::thread table([&gs, cap] { fill_edge_table(gs, cap); });
+  tell(1);
   // at[worker][range]: where the worker's next edge into the range goes;
   // held[range]: where the range's edges start.
   std::vector<uint32_t> at(W * W), held(W + 1, 0);
@@ -302,21 +339,21 @@ bool number_edges_parallel(GraphStore& gs, int64_t cap, int threads) {
     }
     held[r + 1] = static_cast<uint32_t>(sum);
   }
-  std::vector<int32_t> by_range;
-  resize_large(by_range, edges);
+  auto by_range = fresh_table<int32_t>(edges);
 #pragma omp parallel for num_threads(nw) schedule(static, 1)
   for (size_t t = 0; t < W; ++t) {
     uint32_t* mine = at.data() + t * W;
-    for (int64_t e = first[t]; e < first[t + 1]; ++e) by_range[mine[range_of(lo, gs.eg[e].second)]++] = static_cast<int32_t>(e);
+    for (int64_t e = first[t]; e < first[t + 1]; ++e)
+      by_range[mine[range_of(lo, gs.eg[e].second)]++] = static_cast<int32_t>(e);
   }
-  std::vector<uint32_t> into;  // offsets of the edges by larger end
-  assign_large(into, static_cast<size_t>(n) + 1, 0u);
-  std::vector<endpoint> from;  // (smaller end, edge id), ascending by both
-  resize_large(from, edges);
+  auto into = fresh_table<uint32_t>(static_cast<size_t>(n) + 1);  // offsets of the edges by larger end
+  into[0] = 0;
+  auto from = fresh_table<endpoint>(edges);  // (smaller end, edge id), ascending by both
   bool wrong = false;
 #pragma omp parallel for num_threads(nw) schedule(static, 1) reduction(|| : wrong)
   for (size_t r = 0; r < W; ++r) {
     const int32_t a = lo[r], b = lo[r + 1];
+    std::fill(into.get() + a + 1, into.get() + b + 1, 0u);
     for (uint32_t i = held[r]; i < held[r + 1]; ++i) ++into[gs.eg[by_range[i]].second + 1];
     std::vector<uint32_t> pos(static_cast<size_t>(b - a));
     uint32_t sum = held[r];
@@ -333,8 +370,8 @@ bool number_edges_parallel(GraphStore& gs, int64_t cap, int threads) {
     std::vector<int32_t> mark;
     assign_large(mark, static_cast<size_t>(b), -1);
     for (int32_t w = a; w < b && !wrong; ++w) {
-      const endpoint* first_in = from.data() + (w == a ? held[r] : into[w]);
-      const endpoint* last_in = from.data() + into[w + 1];
+      const endpoint* first_in = from.get() + (w == a ? held[r] : into[w]);
+      const endpoint* last_in = from.get() + into[w + 1];
       for (const endpoint* p = first_in; p != last_in; ++p) {
         if (p != first_in && p[-1].u == p->u) wrong = true;
         mark[p->u] = p->eid;
