@@ -38,6 +38,19 @@ std::string text_of(const std::vector<std::string>& lines) {
   return s;
 }
 
+// The structure index the writer gives for an edge list, large enough (over
+// a megabyte) to be cut into pieces.
+std::string written_index(const std::string& edges) {
+  TempDir dir;
+  GraphStore built;
+  EXPECT_TRUE(Readin_Graph_text(edges, "edges", built).ok());
+  truss_decompostion(built);
+  EXPECT_TRUE(Index_Output(built, dir.file("idx")).ok());
+  std::string text = read_text(dir.file("idx"));
+  EXPECT_GT(text.size(), size_t{1} << 20);
+  return text;
+}
+
 TEST(ParallelIndexReader, AsThePlainReaderWhereverThePiecesAreCut) {
   std::mt19937 r(3);
   std::string edges;
@@ -48,13 +61,8 @@ TEST(ParallelIndexReader, AsThePlainReaderWhereverThePiecesAreCut) {
     edges += '\n';
   }
   for (int v = 1; v < 3000; ++v) edges += "0 " + std::to_string(v) + "\n";
-  TempDir dir;
-  GraphStore built;
-  ASSERT_TRUE(Readin_Graph_text(edges, "edges", built).ok());
-  truss_decompostion(built);
-  ASSERT_TRUE(Index_Output(built, dir.file("idx")).ok());
-  const std::string text = read_text(dir.file("idx"));
-  ASSERT_GT(text.size(), size_t{1} << 20);
+  const std::string text = written_index(edges);
+  ASSERT_FALSE(HasFailure());
   std::vector<std::string> lines = lines_of(text);  // each without its line break
   for (std::string& l : lines) l.pop_back();
   const size_t mid = lines.size() / 2, last = lines.size() - 1;
@@ -138,13 +146,8 @@ TEST(ParallelIndexReader, AsThePlainReaderWhereAHubHoldsTheEdges) {
     for (int v = 0; v <= kLeaves; ++v)
       if (v != hub) edges += std::to_string(hub) + " " + std::to_string(v) + "\n";
     for (int v = 1; v < 200; ++v) edges += std::to_string(v) + " " + std::to_string(v + 1) + "\n";
-    TempDir dir;
-    GraphStore built;
-    ASSERT_TRUE(Readin_Graph_text(edges, "edges", built).ok());
-    truss_decompostion(built);
-    ASSERT_TRUE(Index_Output(built, dir.file("idx")).ok());
-    const std::string text = read_text(dir.file("idx"));
-    ASSERT_GT(text.size(), size_t{1} << 20);
+    const std::string text = written_index(edges);
+    ASSERT_FALSE(HasFailure());
     GraphStore plain;
     IndexFound plain_found;
     ASSERT_TRUE(Readin_index_text_plain(text, "idx", plain, plain_found).ok());
