@@ -185,6 +185,21 @@ void fill_edge_table(GraphStore& gs) {
   }
 }
 
+// Gives the items of line w that are not their edge's first appearance the
+// ids of their edges, from the edges into w (first .. last, by ascending
+// smaller end): false where an edge comes twice or an item names none.
+bool resolve_line(GraphStore& gs, int32_t w, const endpoint* first, const endpoint* last, std::vector<int32_t>& mark) {
+  bool sound = true;
+  for (const endpoint* p = first; p != last; ++p) {
+    if (p != first && p[-1].u == p->u) sound = false;
+    mark[p->u] = p->eid;
+  }
+  for (uint32_t k = gs.off[w]; k < gs.off[w + 1] && sound; ++k)
+    if (endpoint& it = gs.g[k]; it.eid < 0 && (it.eid = mark[it.u]) < 0) sound = false;
+  for (const endpoint* p = first; p != last; ++p) mark[p->u] = -1;
+  return sound;
+}
+
 // The edges of `g` (laid out by ascending lines) numbered, and each item
 // given its edge's id: false where the plain way would number otherwise.
 bool number_edges(GraphStore& gs, int64_t cap) {
@@ -223,17 +238,8 @@ bool number_edges(GraphStore& gs, int64_t cap) {
   }
   std::vector<int32_t> mark;
   assign_large(mark, static_cast<size_t>(n), -1);
-  for (int32_t w = 0; w < n; ++w) {
-    const endpoint* first = from.data() + into[w];
-    const endpoint* last = from.data() + into[w + 1];
-    for (const endpoint* p = first; p != last; ++p) {
-      if (p != first && p[-1].u == p->u) return false;
-      mark[p->u] = p->eid;
-    }
-    for (uint32_t k = gs.off[w]; k < gs.off[w + 1]; ++k)
-      if (endpoint& it = gs.g[k]; it.eid < 0 && (it.eid = mark[it.u]) < 0) return false;
-    for (const endpoint* p = first; p != last; ++p) mark[p->u] = -1;
-  }
+  for (int32_t w = 0; w < n; ++w)
+    if (!resolve_line(gs, w, from.data() + into[w], from.data() + into[w + 1], mark)) return false;
   std::vector<endpoint>().swap(from);
   gs.eset.reserve(cap);
   fill_edge_table(gs);
@@ -369,17 +375,8 @@ bool number_edges_parallel(GraphStore& gs, int64_t cap, int threads) {
     // Every smaller end of an edge into the range is below its top.
     std::vector<int32_t> mark;
     assign_large(mark, static_cast<size_t>(b), -1);
-    for (int32_t w = a; w < b && !wrong; ++w) {
-      const endpoint* first_in = from.get() + (w == a ? held[r] : into[w]);
-      const endpoint* last_in = from.get() + into[w + 1];
-      for (const endpoint* p = first_in; p != last_in; ++p) {
-        if (p != first_in && p[-1].u == p->u) wrong = true;
-        mark[p->u] = p->eid;
-      }
-      for (uint32_t k = gs.off[w]; k < gs.off[w + 1]; ++k)
-        if (endpoint& it = gs.g[k]; it.eid < 0 && (it.eid = mark[it.u]) < 0) wrong = true;
-      for (const endpoint* p = first_in; p != last_in; ++p) mark[p->u] = -1;
-    }
+    for (int32_t w = a; w < b && !wrong; ++w)
+      wrong = !resolve_line(gs, w, from.get() + (w == a ? held[r] : into[w]), from.get() + into[w + 1], mark);
   }
   table.join();
   return !wrong;

@@ -136,10 +136,8 @@ int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&&
           const int32_t z = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
           // An edge between two touched members is counted from its lower end.
           if (touched[static_cast<size_t>(z)] == 2) continue;
-          const uint64_t* b = rows.present_row(z);
-          int32_t c = 0;
-          for (size_t u = 0; u < words; ++u) c += count_bits(a[u] & b[u]);
           const int32_t j = rows.position_between(x, z);
+          const int32_t c = rows.common(static_cast<size_t>(j));
           if (c <= i) todo[queued++] = j;
           else next = std::min(next, c);
           sup[j] = c;
