@@ -22,6 +22,7 @@ void allocate_per_run(QueryState& qs) {
   c.h.init(n1);
   c.rows.init(n1);
   qs.removal.rm.assign(half + 1, 0);
+  qs.kept_supports = KeptSupports{};
   ensure_pair_tables(qs, 1000);
 }
 

@@ -117,6 +117,18 @@ struct PairTables {
   int32_t& dcen_at(int32_t a, int32_t b) { return dcen[static_cast<size_t>(a) * dim + b]; }
 };
 
+// The supports of the last start community the basic method counted, so
+// that a later query starting from the very same community (the same level
+// and the same edges) takes them instead of counting its triangles again.
+// Each edge once, from its lower end, the members ascending and their lists
+// in order: the gap from the edge id before (ids mostly ascend that way)
+// and the support, each as variable-length bytes, a few bytes an edge.
+struct KeptSupports {
+  int32_t kmax = -1;  // -1: nothing kept
+  size_t edges = 0;
+  std::vector<uint8_t> bytes;
+};
+
 // The statistics line of the current query.
 struct QueryStats {
   int32_t querydist = 0, diameter = 0, loop = 0, hn = 0, hm = 0;
@@ -149,6 +161,9 @@ struct QueryState {
   BoundedDistances distances;
   // The keyword counts and classes, kept while a query's community shrinks.
   KeywordCounts keyword_counts;
+  // The basic method's last start community's supports, kept from query to
+  // query.
+  KeptSupports kept_supports;
 
   // Seconds charged to the time budget, over the whole run (answering on
   // several threads, over one query).

@@ -93,7 +93,7 @@ void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
   const std::vector<int32_t> members = com.hvset.ascending();
   for (int32_t v : members) com.tdeg[v] = static_cast<int32_t>(com.h.size_of(v));
   if (Start_DKtruss(qs, Q, W)) return;
-  count_supports(qs, members);
+  count_start_supports(qs, members);
   Maintain_DKtruss(qs, Q, {}, W);
 }
 

@@ -6,6 +6,106 @@
 
 namespace tk {
 
+namespace {
+
+// The members numbered by tdeg, the ids ascending within (a counting sort):
+// the order, and each member's number in d.
+std::vector<int32_t> number_by_degree(QueryState& qs, const std::vector<int32_t>& members) {
+  const std::vector<int32_t>& tdeg = qs.community.tdeg;
+  int32_t top = 0;
+  for (int32_t v : members) top = std::max(top, tdeg[v]);
+  std::vector<int32_t> first(static_cast<size_t>(top) + 2, 0);
+  for (int32_t v : members) ++first[static_cast<size_t>(tdeg[v]) + 1];
+  for (size_t t = 1; t < first.size(); ++t) first[t] += first[t - 1];
+  std::vector<int32_t> order(members.size());
+  int32_t* const rank = qs.work.d.data();
+  // members ascend, so equal degrees keep the ids ascending.
+  for (int32_t v : members) {
+    const int32_t r = first[tdeg[v]]++;
+    order[r] = v;
+    rank[v] = r;
+  }
+  return order;
+}
+
+void put_varint(std::vector<uint8_t>& out, uint64_t x) {
+  while (x >= 0x80) {
+    out.push_back(static_cast<uint8_t>(x | 0x80));
+    x >>= 7;
+  }
+  out.push_back(static_cast<uint8_t>(x));
+}
+
+uint64_t get_varint(const uint8_t*& p) {
+  uint64_t x = 0;
+  for (int shift = 0;; shift += 7) {
+    const uint8_t b = *p++;
+    x |= static_cast<uint64_t>(b & 0x7f) << shift;
+    if (b < 0x80) return x;
+  }
+}
+
+// The kept edges with their supports, in the order they were kept.
+template <typename F>
+void each_kept(const KeptSupports& kept, F&& f) {
+  const uint8_t* p = kept.bytes.data();
+  int64_t e = -1;
+  for (size_t i = 0; i < kept.edges; ++i) {
+    const uint64_t z = get_varint(p);
+    e += static_cast<int64_t>(z >> 1) ^ -static_cast<int64_t>(z & 1);
+    const int32_t s = static_cast<int32_t>(get_varint(p));
+    if (!f(static_cast<int32_t>(e), s)) return;
+  }
+}
+
+// Whether the kept supports are those of the community as it stands: the
+// same level, and as many edges, every kept one in hset.
+bool kept_fits(const QueryState& qs) {
+  const KeptSupports& kept = qs.kept_supports;
+  const Community& com = qs.community;
+  if (kept.kmax < 0 || kept.kmax != com.kmax || kept.edges != com.hset.size()) return false;
+  bool all = true;
+  each_kept(kept, [&](int32_t e, int32_t) { return all = com.hset.contains(e); });
+  return all;
+}
+
+void keep_supports(QueryState& qs, const std::vector<int32_t>& members) {
+  KeptSupports& kept = qs.kept_supports;
+  const Community& com = qs.community;
+  kept.bytes.clear();
+  kept.bytes.reserve(com.hset.size() * 3);
+  int64_t last = -1;
+  size_t edges = 0;
+  for (int32_t v : members)
+    for (const endpoint& x : community_edges(qs, v)) {
+      if (x.u < v) continue;
+      const int64_t gap = x.eid - last;
+      put_varint(kept.bytes, static_cast<uint64_t>((gap << 1) ^ (gap >> 63)));
+      put_varint(kept.bytes, static_cast<uint64_t>(com.sup[x.eid]));
+      last = x.eid;
+      ++edges;
+    }
+  kept.edges = edges;
+  kept.kmax = edges == com.hset.size() ? com.kmax : -1;
+}
+
+}  // namespace
+
+void count_start_supports(QueryState& qs, const std::vector<int32_t>& members) {
+  if (kept_fits(qs)) {
+    // The numbering in d is left as counting leaves it.
+    number_by_degree(qs, members);
+    std::vector<int32_t>& sup = qs.community.sup;
+    each_kept(qs.kept_supports, [&](int32_t e, int32_t s) {
+      sup[e] = s;
+      return true;
+    });
+    return;
+  }
+  count_supports(qs, members);
+  keep_supports(qs, members);
+}
+
 void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
   std::vector<int32_t>& sup = qs.community.sup;
   const std::vector<int32_t>& tdeg = qs.community.tdeg;
@@ -19,19 +119,8 @@ void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
   // beside it read only when the counts go to the edges at the end.
   auto below = [&](int32_t a, int32_t b) { return tdeg[a] < tdeg[b] || (tdeg[a] == tdeg[b] && a < b); };
   const size_t count = members.size();
-  int32_t top = 0;
-  for (int32_t v : members) top = std::max(top, tdeg[v]);
-  std::vector<int32_t> first(static_cast<size_t>(top) + 2, 0);
-  for (int32_t v : members) ++first[static_cast<size_t>(tdeg[v]) + 1];
-  for (size_t t = 1; t < first.size(); ++t) first[t] += first[t - 1];
-  std::vector<int32_t> order(count);
-  int32_t* const rank = qs.work.d.data();
-  // members ascend, so equal degrees keep the ids ascending.
-  for (int32_t v : members) {
-    const int32_t r = first[tdeg[v]]++;
-    order[r] = v;
-    rank[v] = r;
-  }
+  const std::vector<int32_t> order = number_by_degree(qs, members);
+  const int32_t* const rank = qs.work.d.data();
   std::vector<uint32_t> begin(count + 1);
   std::vector<int32_t> upper, edge;
   upper.reserve(qs.community.hset.size());
