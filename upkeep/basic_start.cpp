@@ -1,5 +1,6 @@
 #include "upkeep/basic_start.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "community/community_walk.hpp"
@@ -47,33 +48,43 @@ void Get_D_KTruss(QueryState& qs, const std::vector<int32_t>& Q, const std::vect
       const int32_t v = here[j].first;
       const uint32_t deg = static_cast<uint32_t>(degree(gs, v));
       const endpoint* const list = gs.g.data() + gs.off[v];
-      // The trussness and the union-find record of the entries a few turns
-      // ahead are fetched meanwhile: both are read at random, one entry
-      // after another.
-      constexpr uint32_t kAhead = 8;
-      for (uint32_t l = here[j].second; l < deg && l < here[j].second + kAhead; ++l) {
-        __builtin_prefetch(gs.truss.data() + list[l].eid);
-        __builtin_prefetch(qs.work.comp.data() + list[l].u);
-      }
-      for (uint32_t l = here[j].second; l < deg; ++l) {
-        if (l + kAhead < deg) {
-          __builtin_prefetch(gs.truss.data() + list[l + kAhead].eid);
-          __builtin_prefetch(qs.work.comp.data() + list[l + kAhead].u);
-        }
-        const endpoint x = list[l];
-        const int32_t t = gs.truss[x.eid];
-        if (t < com.kmax) {
-          bucket[t].push_back({v, l});
+      const uint32_t from = here[j].second;
+      // The list descends by trussness, so where the level ends is found
+      // by galloping and halving: a few reads of the trussness instead of
+      // one per entry, each at random.
+      auto below_level = [&](uint32_t l) { return gs.truss[list[l].eid] < com.kmax; };
+      uint32_t lo = from, hi = deg;  // the end lies in [lo, hi]
+      for (uint32_t step = 1; lo < hi;) {
+        const uint32_t probe = lo + std::min(step, hi - lo) - 1;
+        if (below_level(probe)) {
+          hi = probe;
           break;
         }
+        lo = probe + 1;
+        step *= 2;
+      }
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (below_level(mid)) hi = mid;
+        else lo = mid + 1;
+      }
+      const uint32_t stop = lo;
+      if (stop < deg) bucket[gs.truss[list[stop].eid]].push_back({v, stop});
+      std::vector<endpoint>& hv = com.h[v];
+      hv.insert(hv.end(), list + from, list + stop);
+      // The union-find records of the entries a few turns ahead are fetched
+      // meanwhile: they are read at random, one entry after another.
+      constexpr uint32_t kAhead = 8;
+      for (uint32_t l = from; l < stop && l < from + kAhead; ++l) __builtin_prefetch(qs.work.comp.data() + list[l].u);
+      for (uint32_t l = from; l < stop; ++l) {
+        if (l + kAhead < stop) __builtin_prefetch(qs.work.comp.data() + list[l + kAhead].u);
+        const endpoint x = list[l];
         if (!com.hvset.contains(x.u)) {
           here.push_back({x.u, 0});
           com.hvset.insert(x.u);
           com.h[x.u].clear();
           Init(qs.work.comp, x.u, com.qset.contains(x.u) ? 1 : 0);
         }
-        // Fetched anew: creating w's list may move the other lists.
-        com.h[v].push_back(x);
         com.hset.insert(x.eid);
         Union(qs.work.comp, v, x.u);
       }
