@@ -126,12 +126,18 @@ class PartnerMarks {
   // The walks fetch per_edge[ea] and per_edge[eb] of the triangles met a
   // few turns before they hand them on (null: nothing), so that the caller's
   // reads of a table by edge id, at random over a large community, find
-  // them in cache.
-  void fetch_ahead(const int32_t* per_edge) { per_edge_ = per_edge; }
+  // them in cache. With `degree`, only the entries of the edges at a walk
+  // end whose degree was positive when the walk began are fetched: the
+  // caller reads no other (an end that has left keeps none of its edges in
+  // the truss).
+  void fetch_ahead(const int32_t* per_edge, const int32_t* degree = nullptr) {
+    per_edge_ = per_edge;
+    degree_ = degree;
+  }
   void ahead(int32_t ea, int32_t eb) const {
     if (!per_edge_) return;
-    __builtin_prefetch(per_edge_ + ea);
-    __builtin_prefetch(per_edge_ + eb);
+    if (want_a_) __builtin_prefetch(per_edge_ + ea);
+    if (want_b_) __builtin_prefetch(per_edge_ + eb);
   }
 
   // The way for a walk of edge (a, b) that reads `probes` entries at a;
@@ -139,6 +145,8 @@ class PartnerMarks {
   Way aim(int32_t a, int32_t b, size_t probes, bool either) {
     b_ = b;
     table_ = nullptr;
+    want_a_ = !degree_ || degree_[a] > 0;
+    want_b_ = !degree_ || degree_[b] > 0;
     const std::span<const endpoint> list = qs_.community.h.walk(b);
     const bool long_b = list.size() > 16 * probes + 16;
     if (c_.marked == b) return way_ = Way::kMarkedB;
@@ -243,6 +251,8 @@ class PartnerMarks {
   int32_t b_ = -1;
   int32_t next_ = -1;
   const int32_t* per_edge_ = nullptr;
+  const int32_t* degree_ = nullptr;
+  bool want_a_ = true, want_b_ = true;
   Way way_ = Way::kLookup;
   const uint64_t* table_ = nullptr;
   uint32_t size_ = 0;

@@ -12,6 +12,7 @@ void allocate_per_run(QueryState& qs) {
   w.partner.allocate(n1, half);
   w.S.assign(half + n1, 0);
   w.far.resize_universe(n1);
+  w.near.assign((n1 + 63) / 64, 0);
   Community& c = qs.community;
   c.sup.assign(half + 1, 0);
   c.tdeg.assign(n1, 0);
@@ -21,6 +22,7 @@ void allocate_per_run(QueryState& qs) {
   c.stnode.resize_universe(n1);
   c.h.init(n1);
   c.rows.init(n1);
+  c.up.init(n1);
   qs.removal.rm.assign(half + 1, 0);
   qs.kept_supports = KeptSupports{};
   ensure_pair_tables(qs, 1000);

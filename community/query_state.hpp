@@ -25,6 +25,7 @@
 #include "community/partner_cache.hpp"
 #include "community/steiner_work.hpp"
 #include "community/union_find.hpp"
+#include "community/upward_lists.hpp"
 
 namespace tk {
 
@@ -79,6 +80,9 @@ struct Community {
   // With row_sup by pair of members: the place of member z in the list of
   // member x in h (x * n + z), the order the triangle walks follow.
   std::vector<int32_t> row_rank;
+  // The edges by their lower end, laid with the supports of a community
+  // that then only shrinks (see UpwardLists).
+  UpwardLists up;
 };
 
 // Per-vertex work arrays (n+1 entries each) and the scratch of the searches.
@@ -92,6 +96,8 @@ struct VertexWork {
   std::vector<int32_t> mark;   // marks of the triangle walks (-1 = none)
   PartnerCache partner;        // marks of the truss upkeep's triangle walks
   std::vector<endpoint> found;  // entries one marked walk gathered
+  std::vector<uint64_t> near;  // a bit per vertex: the neighbours of one deleted vertex
+  std::vector<DeletedTriangle> met;  // the triangles of one deleted vertex
   IdSet far;                   // vertices beyond the distance bound
 };
 

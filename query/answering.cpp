@@ -99,6 +99,7 @@ Answer answer_query(QueryState& qs, std::span<const int32_t> Q_in, std::span<con
   com.h.reset();
   com.rows.clear();
   com.row_sup_kept = false;
+  com.up.forget();
   forget_distances(qs);
   forget_keywords(qs);
   const std::string why = unanswerable(qs, Q_in, W_in);

@@ -1,6 +1,8 @@
 #include "upkeep/support_count.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 #include "community/community_walk.hpp"
 
@@ -100,15 +102,88 @@ void count_start_supports(QueryState& qs, const std::vector<int32_t>& members) {
       sup[e] = s;
       return true;
     });
+    lay_upward_lists(qs, members);
     return;
   }
-  count_supports(qs, members);
+  count_supports(qs, members, true);
   keep_supports(qs, members);
 }
 
-void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
-  std::vector<int32_t>& sup = qs.community.sup;
+namespace {
+
+// The community's edges oriented upward by tdeg (then id): per member in
+// that order (numbered so in d), its upward entries, each the number of its
+// upper end and its edge id. With `places`, also the place of every edge in
+// the list of h at either end: `here` by entry at the lower end, `there` by
+// edge id at the upper end (written for the community's edges only).
+struct Oriented {
+  std::vector<int32_t> order;
+  std::vector<uint32_t> begin;
+  std::vector<int32_t> upper, edge;
+  std::vector<uint32_t> here;
+  std::unique_ptr<uint32_t[]> there;
+};
+
+Oriented orient(QueryState& qs, const std::vector<int32_t>& members, bool places) {
   const std::vector<int32_t>& tdeg = qs.community.tdeg;
+  const IdSet& hset = qs.community.hset;
+  auto below = [&](int32_t a, int32_t b) { return tdeg[a] < tdeg[b] || (tdeg[a] == tdeg[b] && a < b); };
+  const size_t count = members.size();
+  Oriented o;
+  o.order = number_by_degree(qs, members);
+  const int32_t* const rank = qs.work.d.data();
+  o.begin.resize(count + 1);
+  o.upper.reserve(hset.size());
+  o.edge.reserve(hset.size());
+  if (places) {
+    o.here.reserve(hset.size());
+    o.there.reset(new uint32_t[hset.universe()]);
+  }
+  for (size_t r = 0; r < count; ++r) {
+    const int32_t v = o.order[r];
+    o.begin[r] = static_cast<uint32_t>(o.upper.size());
+    if (!places) {
+      for (const endpoint& x : community_edges(qs, v))
+        if (below(v, x.u)) {
+          o.upper.push_back(rank[x.u]);
+          o.edge.push_back(x.eid);
+        }
+      continue;
+    }
+    const std::span<const endpoint> list = qs.community.h.walk(v);
+    for (uint32_t p = 0; p < list.size(); ++p) {
+      const endpoint x = list[p];
+      if (!hset.contains(x.eid)) continue;
+      if (below(v, x.u)) {
+        o.upper.push_back(rank[x.u]);
+        o.edge.push_back(x.eid);
+        o.here.push_back(p);
+      } else {
+        o.there[x.eid] = p;
+      }
+    }
+  }
+  o.begin[count] = static_cast<uint32_t>(o.upper.size());
+  return o;
+}
+
+void lay(QueryState& qs, const Oriented& o, uint64_t live) {
+  qs.community.up.lay(live, o.order, o.begin, o.upper, o.edge, o.here, o.there.get());
+}
+
+}  // namespace
+
+void lay_upward_lists(QueryState& qs, const std::vector<int32_t>& members) {
+  const uint64_t live = qs.community.h.live_generation();
+  if (live == 0) {
+    qs.community.up.forget();
+    return;
+  }
+  lay(qs, orient(qs, members, true), live);
+}
+
+void count_supports(QueryState& qs, const std::vector<int32_t>& members, bool lay_upward) {
+  std::vector<int32_t>& sup = qs.community.sup;
   qs.community.hset.each([&](int32_t e) { sup[e] = 0; });
   // Each triangle is found once, from its lowest vertex, through the edges
   // oriented upward; the closing edge is a mark, not a lookup. The members
@@ -117,24 +192,13 @@ void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
   // table as long as the community, its hubs all at its end, which the
   // upward lists mostly point to, and an entry is four bytes, its edge id
   // beside it read only when the counts go to the edges at the end.
-  auto below = [&](int32_t a, int32_t b) { return tdeg[a] < tdeg[b] || (tdeg[a] == tdeg[b] && a < b); };
+  const uint64_t live = qs.community.h.live_generation();
+  lay_upward = lay_upward && live != 0;
+  const Oriented o = orient(qs, members, lay_upward);
   const size_t count = members.size();
-  const std::vector<int32_t> order = number_by_degree(qs, members);
-  const int32_t* const rank = qs.work.d.data();
-  std::vector<uint32_t> begin(count + 1);
-  std::vector<int32_t> upper, edge;
-  upper.reserve(qs.community.hset.size());
-  edge.reserve(qs.community.hset.size());
-  for (size_t r = 0; r < count; ++r) {
-    const int32_t v = order[r];
-    begin[r] = static_cast<uint32_t>(upper.size());
-    for (const endpoint& x : community_edges(qs, v))
-      if (below(v, x.u)) {
-        upper.push_back(rank[x.u]);
-        edge.push_back(x.eid);
-      }
-  }
-  begin[count] = static_cast<uint32_t>(upper.size());
+  const std::vector<int32_t>& upper = o.upper;
+  const std::vector<int32_t>& edge = o.edge;
+  const std::vector<uint32_t>& begin = o.begin;
   // The counts are kept per upward entry, so that the three increments of
   // a triangle land in the two lists being walked rather than anywhere in
   // the edge table; they go to the edges at the end. mark holds, per upper
@@ -173,6 +237,8 @@ void count_supports(QueryState& qs, const std::vector<int32_t>& members) {
     for (uint32_t i = from; i < to; ++i) mark[lists[i]] = spare;
   }
   for (size_t i = 0; i < upper.size(); ++i) sup[edge[i]] += counts[i];
+  if (lay_upward) lay(qs, o, live);
+  else qs.community.up.forget();
 }
 
 }  // namespace tk

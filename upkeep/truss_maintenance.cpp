@@ -19,6 +19,7 @@ namespace {
 void erase_and_log(QueryState& qs, int32_t e, int32_t a, int32_t b) {
   if (!qs.community.hset.erase(e)) return;
   qs.community.h.left(a, b);
+  qs.community.up.left(a, b);
   if (!qs.community.rows.empty()) qs.community.rows.drop_between(qs.gs.eg[e].first, qs.gs.eg[e].second);
   if (qs.removal.rm_m < static_cast<int64_t>(qs.removal.rm.size())) qs.removal.rm[qs.removal.rm_m++] = e;
 }
@@ -309,6 +310,10 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
   // supports only go down here, so each edge enters at most once: S (m/2 + n
   // entries) cannot overflow.
   size_t head = 0, tail = 0;
+  // The edges the listed vertices queue, by vertex: (vertex, first place in
+  // the queue), in queue order.
+  std::vector<std::pair<int32_t, size_t>> groups;
+  bool listing = true;
   // An edge at a deleted vertex leaves the truss: through the queue, which
   // takes its triangles with it, while its other end still has a truss
   // degree, at once when that end goes too.
@@ -323,6 +328,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
     }
     if (tdeg[x.u] > 0) {
       if (sup[x.eid] >= k - 2) {
+        if (listing && (groups.empty() || groups.back().first != v)) groups.emplace_back(v, tail);
         qs.work.S[tail++] = x.eid;
         sup[x.eid] = k - 3;
       }
@@ -332,6 +338,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
   };
 
   if (!delete_listed(qs, list, release)) return false;
+  listing = false;
 
   // Edge phase: every triangle lost with a queued edge lowers its partners once.
   // The supports of the edges still in the truss count their triangles
@@ -361,7 +368,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
     std::vector<int32_t> members;
     for (int32_t v : com.hvset.ascending())
       if (tdeg[v] > 0) members.push_back(v);
-    count_supports(qs, members);
+    count_supports(qs, members, true);
     counted = true;
     std::vector<int32_t> short_edges;
     com.hset.each([&](int32_t e) {
@@ -376,10 +383,160 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
         for (const endpoint& z : com.h.at(y)) release(y, z);
     }
   }
+  // The walks of the listed vertices' own edges, vertex by vertex, at
+  // level 3 when the upward lists are kept. The edges a deleted vertex v
+  // queued are walked one after another, and each walk meets a triangle of
+  // v, x and y while both other edges are still in: at the walk of
+  // whichever of x and y came first in the queue, from the end of that walk
+  // with the shorter list, in that list's order. Lowering an edge at v
+  // changes nothing (its edges are all out of the truss), so each triangle
+  // lowers the edge between x and y alone. Those triangles are found here
+  // from the upward lists instead: the neighbours of v still in are marked
+  // and each one's upward list is read against the marks, so that a pair
+  // of neighbours is met once, at its lower end, and hubs, which most
+  // vertices neighbour, have short upward lists, where the walks read a
+  // whole list per edge.
+  //
+  // The order of the lowerings matters only through vertices that leave:
+  // what a vertex releases depends on when it goes. An edge lowered out of
+  // level 3 has no triangle left, so its own turn in the queue takes
+  // nothing, whenever it comes. So every lowering is first made in the
+  // order met; a vertex that leaves can only spare others lowerings, so
+  // the vertices that would lose their last truss degree so are all that
+  // may leave. The lowerings of their edges are then undone and made again
+  // in the order of the walks, the vertices leaving as they would.
+  if (bare && !groups.empty() && com.up.kept(com.h.live_generation())) {
+    const size_t listed = tail;
+    const edge_pair* const eg = qs.gs.eg.data();
+    uint64_t* const near = qs.work.near.data();
+    auto is_near = [&](int32_t u) { return (near[static_cast<uint32_t>(u) >> 6] >> (u & 63)) & 1; };
+    auto flip_near = [&](int32_t u) { near[static_cast<uint32_t>(u) >> 6] ^= uint64_t{1} << (u & 63); };
+    int32_t* const place = qs.work.mark.data();  // of each marked neighbour's edge in the queue
+    const IdSet& hset = com.hset;
+    std::vector<DeletedTriangle>& met = qs.work.met;
+    std::vector<int32_t> nears, leaving;
+    std::vector<DeletedTriangle> again;
+    for (size_t g = 0; g < groups.size(); ++g) {
+      const int32_t v = groups[g].first;
+      const size_t from = groups[g].second, to = g + 1 < groups.size() ? groups[g + 1].second : listed;
+      nears.clear();
+      met.clear();
+      for (size_t j = from; j < to; ++j) {
+        const int32_t e = qs.work.S[j];
+        const int32_t x = eg[e].first == v ? eg[e].second : eg[e].first;
+        if (tdeg[x] <= 0 || !hset.contains_unchecked(e)) continue;
+        flip_near(x);
+        // The walk of x's edge to v walks x's list when that is the
+        // shorter (the smaller id on a tie), else v's: the lowest bit.
+        const size_t size_x = com.h.size_of(x), size_v = com.h.size_of(v);
+        const bool own = size_x < size_v || (size_x == size_v && x < v);
+        place[x] = static_cast<int32_t>((j - from) << 1 | (own ? 1 : 0));
+        nears.push_back(x);
+      }
+      std::vector<endpoint>& hits = qs.work.found;
+      for (const int32_t x : nears) {
+        std::span<int32_t> ends = com.up.ends(x);
+        std::span<UpwardEntry> up = com.up.at(x);
+        if (com.up.worn(x)) {
+          size_t kept = 0;
+          for (size_t r = 0; r < up.size(); ++r) {
+            ends[kept] = ends[r];
+            up[kept] = up[r];
+            kept += hset.contains_unchecked(up[r].eid);
+          }
+          com.up.shrink(x, kept);
+          ends = ends.first(kept);
+          up = up.first(kept);
+        }
+        // The marked ends first, without a branch on each (they go either
+        // way at random); then their edges.
+        if (hits.size() < ends.size()) hits.resize(ends.size());
+        endpoint* const out = hits.data();
+        size_t seen = 0;
+        for (size_t r = 0; r < ends.size(); ++r) {
+          out[seen] = endpoint{ends[r], static_cast<int32_t>(r)};
+          seen += is_near(ends[r]);
+        }
+        const int32_t place_x = place[x];
+        for (size_t i = 0; i < seen; ++i) {
+          const int32_t u = out[i].u;
+          const UpwardEntry& t = up[static_cast<size_t>(out[i].eid)];
+          if (!hset.contains_unchecked(t.eid)) continue;
+          // The walk of w's edge to v meets o, in w's list (at the edge's
+          // place there) or in v's (at the place of o's edge in the queue).
+          const int32_t place_u = place[u];
+          const bool x_first = place_x < place_u;
+          const int32_t w = x_first ? x : u, o = x_first ? u : x;
+          const int32_t place_w = x_first ? place_x : place_u, place_o = x_first ? place_u : place_x;
+          const uint32_t in_list = (place_w & 1) ? (x_first ? t.here : t.there) : static_cast<uint32_t>(place_o >> 1);
+          met.push_back(DeletedTriangle{(static_cast<uint64_t>(place_w >> 1) << 32) | in_list, t.eid, w, o, false});
+        }
+      }
+      for (const int32_t x : nears) flip_near(x);
+      // Every lowering in the order met.
+      leaving.clear();
+      const size_t tail_before = tail;
+      constexpr size_t kAhead = 8;
+      for (size_t i = 0; i < std::min(met.size(), kAhead); ++i) __builtin_prefetch(sup.data() + met[i].e);
+      for (size_t i = 0; i < met.size(); ++i) {
+        if (i + kAhead < met.size()) __builtin_prefetch(sup.data() + met[i + kAhead].e);
+        DeletedTriangle& t = met[i];
+        const int32_t s = sup[t.e];
+        if (s < k - 2) continue;
+        if (s == k - 2) {
+          qs.work.S[tail++] = ~t.e;
+          for (const int32_t y : {t.w, t.o})
+            if (--tdeg[y] == 0) leaving.push_back(y);
+        }
+        sup[t.e] = s - 1;
+        t.lowered = true;
+      }
+      if (!leaving.empty()) {
+        // The edges at the vertices that may leave are put back as they
+        // were, their queue entries taken out, and lowered again in order.
+        for (const int32_t y : leaving) flip_near(y);
+        auto touches = [&](int32_t e) { return is_near(eg[e].first) || is_near(eg[e].second); };
+        again.clear();
+        for (size_t i = met.size(); i-- > 0;) {
+          const DeletedTriangle& t = met[i];
+          if (!is_near(t.w) && !is_near(t.o)) continue;
+          again.push_back(t);
+          if (!t.lowered) continue;
+          if (sup[t.e] == k - 3) {
+            ++tdeg[t.w];
+            ++tdeg[t.o];
+          }
+          ++sup[t.e];
+        }
+        size_t kept = tail_before;
+        for (size_t j = tail_before; j < tail; ++j)
+          if (!touches(~qs.work.S[j])) qs.work.S[kept++] = qs.work.S[j];
+        tail = kept;
+        for (const int32_t y : leaving) flip_near(y);
+        std::sort(again.begin(), again.end(),
+                  [](const DeletedTriangle& p, const DeletedTriangle& q) { return p.at < q.at; });
+        for (const DeletedTriangle& t : again) {
+          // An end that left was released: its edges are out already.
+          if (tdeg[t.w] <= 0 || tdeg[t.o] <= 0) continue;
+          dying.clear();
+          lower(t.e, t.w, t.o);
+          for (int32_t y : dying)
+            for (const endpoint& z : com.h.at(y)) release(y, z);
+        }
+      }
+      for (const int32_t x : nears) place[x] = -1;
+      for (size_t j = from; j < to; ++j) {
+        const int32_t e = qs.work.S[j];
+        erase_and_log(qs, e, eg[e].first, eg[e].second);
+      }
+    }
+    head = listed;
+  }
+
   // The edges of one deleted vertex are queued together: their walks share
   // that end, whose marks are then laid once.
   PartnerMarks marks(qs);
-  marks.fetch_ahead(sup.data());
+  marks.fetch_ahead(sup.data(), tdeg.data());
   while (head < tail) {
     const int32_t queued = qs.work.S[head++];
     const int32_t e = queued < 0 ? ~queued : queued;
@@ -400,10 +557,16 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
       else if (to.first == ends.second || to.second == ends.second) shared = ends.second;
     }
     marks.expect(shared);
+    // A walk end that has left the truss was released before this
+    // triangle (the vertices a triangle kills are released right after it),
+    // so its edges are all below k - 2 already and lowering them would
+    // change nothing: their supports, at random in a large table, are not
+    // read. The first lowering changes the degrees of a and x only, so b's
+    // is still the one to test for the second.
     for_each_triangle(qs, e, marks, [&](const Triangle& t) {
       dying.clear();
-      lower(t.ea, t.a, t.x);
-      lower(t.eb, t.b, t.x);
+      if (tdeg[t.a] > 0) lower(t.ea, t.a, t.x);
+      if (tdeg[t.b] > 0) lower(t.eb, t.b, t.x);
       for (int32_t y : dying)
         for (const endpoint& z : com.h.at(y)) release(y, z);
     });

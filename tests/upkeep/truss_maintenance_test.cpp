@@ -6,6 +6,7 @@
 #include "upkeep/community_truss.hpp"
 
 #include "upkeep/basic_start.hpp"
+#include "upkeep/support_count.hpp"
 #include "query_world.hpp"
 
 namespace tk::test {
@@ -222,6 +223,120 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
   }
   EXPECT_GT(squared, 0);
   EXPECT_GT(by_position, 0);
+}
+
+// The edges of `all` that lie in a triangle of edges that do, again and
+// again until none is left without one: the 3-truss, in the order given.
+Pairs three_truss(const Pairs& all) {
+  std::set<std::pair<int, int>> in(all.begin(), all.end());
+  auto has = [&](int a, int b) { return in.count({std::min(a, b), std::max(a, b)}) > 0; };
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::map<int, std::set<int>> nb;
+    for (auto [a, b] : in) {
+      nb[a].insert(b);
+      nb[b].insert(a);
+    }
+    for (auto it = in.begin(); it != in.end();) {
+      bool closed = false;
+      for (int x : nb[it->first])
+        if (x != it->second && has(x, it->second)) closed = true;
+      if (closed) {
+        ++it;
+      } else {
+        it = in.erase(it);
+        changed = true;
+      }
+    }
+  }
+  Pairs out;
+  for (auto p : all)
+    if (in.count(p)) out.push_back(p);
+  return out;
+}
+
+// At level 3, with upward lists laid beside the supports, the triangles
+// of a deleted vertex are met from them and lowered in the order of the
+// walks of its edges. Deletion after deletion until a refusal, on random
+// dense groups over a sparse rest: the same verdicts, grown lists (the
+// order in which vertices went), supports, truss degrees, community and
+// removals as the walks, the removals of a deletion as a set (the order in
+// which one deletion logs them is its own).
+TEST(EfficientTrussMaintain, UpwardListsLowerAsTheWalks) {
+  int deletions = 0, grown = 0;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 draw(seed);
+    const Pairs all = three_truss(dense_groups(draw, {30, 200, 10, 60, 0.2, 4}));
+    if (all.empty()) continue;
+    QueryWorld w(all);
+    struct State {
+      bool ok;
+      Ids grown;
+      Pairs edges;
+      Ids vertices, sups, tdegs, removed;
+    };
+    std::vector<std::vector<State>> runs;
+    for (int form = 0; form < 2; ++form) {
+      std::mt19937 rng(seed * 7919u);
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      std::set<int> ends;
+      for (auto [a, b] : all) ends.insert({a, b});
+      const Ids members(ends.begin(), ends.end());
+      Ids Q = {members[pick(0, static_cast<int>(members.size()) - 1)]};
+      if (pick(0, 1)) Q.push_back(members[pick(0, static_cast<int>(members.size()) - 1)]);
+      if (Q.size() == 2 && Q[0] == Q[1]) Q.pop_back();
+      w.community(all, Q);
+      Community& com = w.qs.community;
+      com.h.keep_live([&](int32_t e) { return com.hset.contains(e); });
+      for (int32_t v : members) com.tdeg[v] = static_cast<int32_t>(com.h.size_of(v));
+      count_supports(w.qs, members, true);
+      com.kmax = 3;
+      if (form == 0) com.up.forget();
+      std::vector<State> seen;
+      for (int step = 0; step < 200 && com.hvset.size() > 0; ++step) {
+        const Ids left = w.vertices();
+        std::vector<int32_t> list;
+        for (int j = pick(0, 5) == 0 ? 2 : 1; j > 0; --j) {
+          const int32_t v = left[pick(0, static_cast<int>(left.size()) - 1)];
+          if (std::find(list.begin(), list.end(), v) == list.end()) list.push_back(v);
+        }
+        const int64_t before = w.qs.removal.rm_m;
+        State t;
+        t.ok = Efficient_Truss_Maintain(w.qs, list);
+        t.grown = list;
+        t.removed.assign(w.qs.removal.rm.begin() + before, w.qs.removal.rm.begin() + w.qs.removal.rm_m);
+        std::sort(t.removed.begin(), t.removed.end());
+        if (t.ok) {
+          t.edges = w.edges();
+          t.vertices = w.vertices();
+          for (auto [a, b] : all) t.sups.push_back(com.hset.contains(w.e(a, b)) ? com.sup[w.e(a, b)] : -9);
+          for (int32_t v : members) t.tdegs.push_back(com.tdeg[v]);
+        }
+        seen.push_back(t);
+        if (!t.ok) break;
+      }
+      runs.push_back(seen);
+    }
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    ASSERT_EQ(runs[1].size(), runs[0].size());
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "deletion " << i);
+      const State &a = runs[0][i], &b = runs[1][i];
+      EXPECT_EQ(b.ok, a.ok);
+      EXPECT_EQ(b.grown, a.grown);
+      EXPECT_EQ(b.removed, a.removed);
+      EXPECT_EQ(b.edges, a.edges);
+      EXPECT_EQ(b.vertices, a.vertices);
+      EXPECT_EQ(b.sups, a.sups);
+      EXPECT_EQ(b.tdegs, a.tdegs);
+      ++deletions;
+      grown += a.grown.size() > 1;
+    }
+  }
+  // Deletions that took other vertices with them, the case where the order
+  // decides.
+  EXPECT_GT(grown, 100);
+  EXPECT_GT(deletions, 500);
 }
 
 }  // namespace
