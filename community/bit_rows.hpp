@@ -68,6 +68,9 @@ class BitRows {
   // Edge j leaves, or comes back.
   void drop(size_t j) { flip(j, false); }
   void put_back(size_t j) { flip(j, true); }
+  // The same for the edge between members x and z.
+  void drop(int32_t x, int32_t z) { flip(x, z, false); }
+  void put_back(int32_t x, int32_t z) { flip(x, z, true); }
 
   // Triangles of edge j over the present edges.
   int32_t common(size_t j) const {
@@ -160,8 +163,8 @@ class BitRows {
   int32_t position(int32_t x, int32_t z) const {
     return position_at(x, z, static_cast<size_t>(x) * words_ + static_cast<size_t>(z) / 64);
   }
-  void flip(size_t j, bool on) {
-    const int32_t x = ends_[2 * j], y = ends_[2 * j + 1];
+  void flip(size_t j, bool on) { flip(ends_[2 * j], ends_[2 * j + 1], on); }
+  void flip(int32_t x, int32_t y, bool on) {
     uint64_t& p = present_[static_cast<size_t>(x) * words_ + static_cast<size_t>(y) / 64];
     uint64_t& q = present_[static_cast<size_t>(y) * words_ + static_cast<size_t>(x) / 64];
     const uint64_t px = uint64_t{1} << (y % 64), qx = uint64_t{1} << (x % 64);

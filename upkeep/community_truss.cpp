@@ -214,6 +214,148 @@ int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&&
   return levels;
 }
 
+// peel_rows() on rows laid over a square of members, the supports kept in
+// a square of their own (`square`, n * n cells, both cells of a pair
+// written): a triangle then reads the two supports it lowers from the rows
+// of the removed edge's ends, beside each other as the third vertex goes
+// up, instead of through the edge positions; only the mirror cells are
+// written out of order. The waiting edges are cells (x * n + z, x < z),
+// and so are the edges in `gone`: an edge leaves the rows only, its
+// position and edge id are looked up once the peeling is over, in one pass
+// rather than one miss after another between two triangle walks. Takes the
+// same edges at every level as peel_rows().
+template <typename Stop>
+int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* const square, int32_t levels,
+                         Gone& gone, Stop&& stop) {
+  const size_t n = rows.members(), words = rows.words();
+  constexpr size_t kBlock = 8;
+  std::vector<uint32_t> left(s.size());
+  for (size_t j = 0; j < s.size(); ++j) {
+    const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
+    square[x * n + z] = s[j];
+    square[z * n + x] = s[j];
+    left[j] = static_cast<uint32_t>(x * n + z);
+  }
+  size_t m = s.size();
+  std::vector<uint32_t> stack(s.size());
+  uint32_t* const todo = stack.data();
+  const auto take = [&](uint32_t cell, int32_t i) {
+    const size_t x = cell / n, z = cell % n;
+    square[x * n + z] = -1;
+    square[z * n + x] = -1;
+    rows.drop(static_cast<int32_t>(x), static_cast<int32_t>(z));
+    gone.emplace_back(static_cast<int32_t>(cell), i);
+  };
+  // The wholesale drop of peel_rows(); a triangle's turn costs less here,
+  // so a recounted edge is worth about (words + 4) / 6 of one, as measured
+  // on dense communities.
+  std::vector<uint8_t> touched(n, 0);
+  std::vector<int32_t> ends;
+  const double degree = n > 0 ? 2.0 * static_cast<double>(s.size()) / static_cast<double>(n) : 0;
+  const auto wholesale = [&](size_t k, int32_t i, size_t m) {
+    const double recount = std::min(static_cast<double>(m), 2.0 * static_cast<double>(k) * degree);
+    return static_cast<double>(k) * static_cast<double>(i) > recount * static_cast<double>(words + 4) / 6.0;
+  };
+  const auto drop_wholesale = [&](size_t k, int32_t i, int32_t& next) {
+    ends.clear();
+    for (size_t t = 0; t < k; ++t) {
+      const uint32_t cell = todo[t];
+      take(cell, i);
+      for (const size_t x : {cell / n, cell % n})
+        if (!touched[x]) {
+          touched[x] = 1;
+          ends.push_back(static_cast<int32_t>(x));
+        }
+    }
+    size_t queued = 0;
+    for (const int32_t x : ends) {
+      const uint64_t* a = rows.present_row(x);
+      int32_t* const sx = square + static_cast<size_t>(x) * n;
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = a[w]; bits != 0; bits &= bits - 1) {
+          const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+          if (touched[z] == 2) continue;
+          const uint64_t* b = rows.present_row(static_cast<int32_t>(z));
+          int32_t c = 0;
+          for (size_t u = 0; u < words; ++u) c += count_bits(a[u] & b[u]);
+          if (c <= i) todo[queued++] = static_cast<uint32_t>(static_cast<size_t>(x) < z ? x * n + z : z * n + x);
+          else next = std::min(next, c);
+          sx[z] = c;
+          square[z * n + static_cast<size_t>(x)] = c;
+        }
+      touched[static_cast<size_t>(x)] = 2;
+    }
+    for (const int32_t x : ends) touched[static_cast<size_t>(x)] = 0;
+    return queued;
+  };
+  for (int32_t i = 0; i < levels;) {
+    const size_t before = gone.size();
+    size_t k = 0, kept = 0, b = 0;
+    const auto above = [i](int32_t v) { return static_cast<uint32_t>(v) - static_cast<uint32_t>(i) - 1u; };
+    uint32_t least = UINT32_MAX;
+    for (; b + kBlock <= m; b += kBlock) {
+      int level = 0, out = 0;
+      uint32_t lo = UINT32_MAX;
+      for (size_t t = 0; t < kBlock; ++t) {
+        const int32_t v = square[left[b + t]];
+        level |= v == i;
+        out |= v < 0;
+        lo = std::min(lo, above(v));
+      }
+      least = std::min(least, lo);
+      if (!(level | out)) {
+        if (kept != b)
+          for (size_t t = 0; t < kBlock; ++t) left[kept + t] = left[b + t];
+        kept += kBlock;
+        continue;
+      }
+      for (size_t t = 0; t < kBlock; ++t) {
+        const uint32_t c = left[b + t];
+        const int32_t v = square[c];
+        if (v == i) todo[k++] = c;
+        if (v >= 0) left[kept++] = c;
+      }
+    }
+    for (; b < m; ++b) {
+      const uint32_t c = left[b];
+      const int32_t v = square[c];
+      if (v == i) todo[k++] = c;
+      if (v >= 0) left[kept++] = c;
+      least = std::min(least, above(v));
+    }
+    m = kept;
+    int32_t next = least < static_cast<uint32_t>(INT32_MAX) ? i + 1 + static_cast<int32_t>(least) : INT32_MAX;
+    while (k > 0) {
+      if (wholesale(k, i, m)) {
+        k = drop_wholesale(k, i, next);
+        continue;
+      }
+      const uint32_t cell = todo[--k];
+      take(cell, i);
+      const size_t x = cell / n, y = cell % n;
+      const uint64_t* a = rows.present_row(static_cast<int32_t>(x));
+      const uint64_t* c = rows.present_row(static_cast<int32_t>(y));
+      int32_t* const sx = square + x * n;
+      int32_t* const sy = square + y * n;
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = a[w] & c[w]; bits != 0; bits &= bits - 1) {
+          const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+          for (const auto& [r, row] : {std::pair{x, sx}, std::pair{y, sy}}) {
+            const int32_t v = row[z];
+            if (v <= i) continue;
+            row[z] = v - 1;
+            square[z * n + r] = v - 1;
+            if (v - 1 == i) todo[k++] = static_cast<uint32_t>(r < z ? r * n + z : z * n + r);
+            else next = std::min(next, v - 1);
+          }
+        }
+    }
+    if (stop(i, gone.size() != before)) return i;
+    i = std::min(next, levels);
+  }
+  return levels;
+}
+
 // The lowest peeled level at which the query still holds together (every
 // query vertex in one component; a lone query vertex: with an edge), found
 // by joining the edges back from the highest level down; `levels` when the
@@ -311,17 +453,37 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     // A lone query vertex holds while it keeps an edge; one outside the
     // community never holds.
     const auto holds = [&] { return valid && (at.size() == 1 ? rows.has_edge(at[0]) : rows.joined(at)); };
-    const int32_t hold = peel_rows(
-        rows, s, levels,
-        [&](int32_t j) {
-          rows.drop(j);
-          qs.community.hset.erase(edges[j]);
-        },
-        gone, [&](int32_t i, bool removed) { return (i == 0 || removed) && !holds(); });
-    if (hold < levels) k = hold + 2;
-    restore_from(qs, edges, gone, hold);
-    for (const auto& [j, level] : gone)
-      if (level >= hold) rows.put_back(j);
+    const auto drop = [&](int32_t j) {
+      rows.drop(j);
+      qs.community.hset.erase(edges[j]);
+    };
+    const auto stop = [&](int32_t i, bool removed) { return (i == 0 || removed) && !holds(); };
+    // The square of supports is row_sup's room, written afresh below.
+    const size_t n = rows.members(), cells = n * n;
+    std::vector<int32_t>& square = qs.community.row_sup;
+    if (rows.squared() && cells <= static_cast<size_t>(INT32_MAX)) {
+      if (square.size() < cells) square.resize(cells);
+      const int32_t hold = peel_rows_square(rows, s, square.data(), levels, gone, stop);
+      if (hold < levels) k = hold + 2;
+      // Only the edges of the levels below hold leave the community.
+      for (const auto& [cell, level] : gone) {
+        const int32_t x = static_cast<int32_t>(static_cast<size_t>(cell) / n);
+        const int32_t z = static_cast<int32_t>(static_cast<size_t>(cell) % n);
+        if (level >= hold) {
+          rows.put_back(x, z);
+        } else {
+          const int32_t e = rows.edge_id_between(x, z);
+          qs.community.hset.erase(e);
+          qs.community.sup[e] = -1;
+        }
+      }
+    } else {
+      const int32_t hold = peel_rows(rows, s, levels, drop, gone, stop);
+      if (hold < levels) k = hold + 2;
+      restore_from(qs, edges, gone, hold);
+      for (const auto& [j, level] : gone)
+        if (level >= hold) rows.put_back(j);
+    }
   }
   // Supports of what is left, an edge that went back included; the edges
   // peeled for good keep -1.
