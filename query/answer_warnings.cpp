@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <set>
+#include <span>
 
 #include "community/bit_rows.hpp"
 
@@ -12,28 +13,61 @@ namespace {
 
 // The answer as a small graph of its own, its vertices numbered by their
 // place in the ascending list: the checks cost the size of the answer and
-// nothing of the graph's.
+// nothing of the graph's. A vertex's place is found in a table of twice as
+// many slots as vertices, by a hash of its id, and the lists are laid out
+// one after another, each in the order of the edge ids.
 struct AnswerGraph {
   std::vector<int32_t> vertices;  // ascending
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> adj;  // (neighbour, edge) by place
-  std::vector<std::pair<int32_t, int32_t>> edges;              // (smaller, larger) by place
+  std::vector<int32_t> slot_vertex, slot_place;  // open addressing, -1 = empty
+  size_t mask = 0;
+  std::vector<int32_t> off;                                   // list of place v: [off[v], off[v + 1])
+  std::vector<std::pair<int32_t, int32_t>> nbr;               // (neighbour, edge)
+  std::vector<std::pair<int32_t, int32_t>> edges;             // (smaller, larger) by place
 
+  static size_t hash(int32_t v) { return static_cast<size_t>(static_cast<uint32_t>(v) * 2654435761u); }
   int32_t place(int32_t v) const {
-    auto it = std::lower_bound(vertices.begin(), vertices.end(), v);
-    return it != vertices.end() && *it == v ? static_cast<int32_t>(it - vertices.begin()) : -1;
+    for (size_t i = hash(v) & mask;; i = (i + 1) & mask) {
+      if (slot_vertex[i] == v) return slot_place[i];
+      if (slot_vertex[i] < 0) return -1;
+    }
   }
+  std::span<const std::pair<int32_t, int32_t>> adj(int32_t v) const {
+    return {nbr.data() + off[static_cast<size_t>(v)], nbr.data() + off[static_cast<size_t>(v) + 1]};
+  }
+  size_t degree(size_t v) const { return static_cast<size_t>(off[v + 1] - off[v]); }
 };
 
 AnswerGraph answer_graph(const QueryState& qs) {
   AnswerGraph g;
   g.vertices = qs.community.hvset.ascending();
-  g.adj.resize(g.vertices.size());
-  for (int32_t e : qs.community.hset.ascending()) {
+  const size_t n = g.vertices.size();
+  size_t slots = 2;
+  while (slots < 2 * n) slots *= 2;
+  g.mask = slots - 1;
+  g.slot_vertex.assign(slots, -1);
+  g.slot_place.assign(slots, -1);
+  for (size_t p = 0; p < n; ++p) {
+    size_t i = AnswerGraph::hash(g.vertices[p]) & g.mask;
+    while (g.slot_vertex[i] >= 0) i = (i + 1) & g.mask;
+    g.slot_vertex[i] = g.vertices[p];
+    g.slot_place[i] = static_cast<int32_t>(p);
+  }
+  const std::vector<int32_t>& ids = qs.community.hset.ascending();
+  g.edges.reserve(ids.size());
+  g.off.assign(n + 1, 0);
+  for (int32_t e : ids) {
     const int32_t a = g.place(qs.gs.eg[e].first), b = g.place(qs.gs.eg[e].second);
-    const int32_t id = static_cast<int32_t>(g.edges.size());
     g.edges.emplace_back(a, b);
-    g.adj[a].emplace_back(b, id);
-    g.adj[b].emplace_back(a, id);
+    ++g.off[static_cast<size_t>(a) + 1];
+    ++g.off[static_cast<size_t>(b) + 1];
+  }
+  for (size_t v = 0; v < n; ++v) g.off[v + 1] += g.off[v];
+  g.nbr.resize(2 * g.edges.size());
+  std::vector<int32_t> next(g.off.begin(), g.off.end() - 1);
+  for (size_t id = 0; id < g.edges.size(); ++id) {
+    const auto [a, b] = g.edges[id];
+    g.nbr[static_cast<size_t>(next[static_cast<size_t>(a)]++)] = {b, static_cast<int32_t>(id)};
+    g.nbr[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = {a, static_cast<int32_t>(id)};
   }
   return g;
 }
@@ -43,7 +77,7 @@ std::vector<int32_t> hops_from(const AnswerGraph& g, int32_t s) {
   std::vector<int32_t> dist(g.vertices.size(), INT_MAX), queue{s};
   dist[s] = 0;
   for (size_t i = 0; i < queue.size(); ++i)
-    for (const auto& [x, e] : g.adj[queue[i]])
+    for (const auto& [x, e] : g.adj(queue[i]))
       if (dist[x] == INT_MAX) {
         dist[x] = dist[queue[i]] + 1;
         queue.push_back(x);
@@ -135,11 +169,11 @@ std::string truss_break(const AnswerGraph& g, int32_t k) {
     return worst_edge_text(g, sup, k);
   }
   auto below = [&](size_t a, size_t b) {
-    return g.adj[a].size() < g.adj[b].size() || (g.adj[a].size() == g.adj[b].size() && a < b);
+    return g.degree(a) < g.degree(b) || (g.degree(a) == g.degree(b) && a < b);
   };
   std::vector<std::vector<std::pair<int32_t, int32_t>>> up(n);
   for (size_t v = 0; v < n; ++v)
-    for (const auto& [x, e] : g.adj[v])
+    for (const auto& [x, e] : g.adj(static_cast<int32_t>(v)))
       if (below(v, static_cast<size_t>(x))) up[v].emplace_back(x, e);
   std::vector<int32_t> mark(n, -1);
   for (size_t v = 0; v < n; ++v) {
