@@ -21,7 +21,8 @@ void BitRows::build(const GraphStore& gs, const std::vector<int32_t>& members, c
   }
   present_ = full_;
   if (n * n <= 8 * edges.size()) {
-    grid_.resize(n * n);
+    if (grid_.size() < n * n) grid_.resize(n * n);
+    squared_ = true;
     for (size_t j = 0; j < edges.size(); ++j) {
       const size_t x = static_cast<size_t>(ends_[2 * j]), y = static_cast<size_t>(ends_[2 * j + 1]);
       grid_[x * n + y] = static_cast<int32_t>(j);

@@ -56,7 +56,7 @@ class BitRows {
     for (int32_t v : members_) local_[v] = -1;
     members_.clear();
     ends_.clear();
-    grid_.clear();
+    squared_ = false;
     eids_.clear();
     words_ = 0;
   }
@@ -140,7 +140,7 @@ class BitRows {
   int32_t member(int32_t x) const { return members_[static_cast<size_t>(x)]; }
   size_t members() const { return members_.size(); }
   // Whether the positions are read from a square of members (see grid_).
-  bool squared() const { return !grid_.empty(); }
+  bool squared() const { return squared_; }
   // Words per row, and the row of present edges of member x.
   size_t words() const { return words_; }
   const uint64_t* present_row(int32_t x) const { return row(x); }
@@ -155,7 +155,7 @@ class BitRows {
  private:
   const uint64_t* row(int32_t v) const { return present_.data() + static_cast<size_t>(v) * words_; }
   int32_t position_at(int32_t x, int32_t z, size_t at) const {
-    if (!grid_.empty()) return grid_[static_cast<size_t>(x) * members_.size() + static_cast<size_t>(z)];
+    if (squared_) return grid_[static_cast<size_t>(x) * members_.size() + static_cast<size_t>(z)];
     const uint64_t below = full_[at] & ((uint64_t{1} << (z % 64)) - 1);
     return slot_edge_[static_cast<size_t>(start_[x] + before_[at] + count_bits(below))];
   }
@@ -183,7 +183,11 @@ class BitRows {
   // words per edge: the edge position per pair of members (x * n + z),
   // read at once instead of counted out of the rows, and instead of the
   // three tables above.
+  // Its room is kept from one community to the next (only the cells of
+  // edges are written, and only those are read), so that no community
+  // pays for clearing a square.
   std::vector<int32_t> grid_;
+  bool squared_ = false;
   std::vector<int32_t> ends_;       // member positions of the ends of each edge
   std::vector<int32_t> eids_;       // edge id of each position
   mutable std::vector<uint64_t> seen_;    // joined(): members reached

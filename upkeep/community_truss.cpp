@@ -437,6 +437,9 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
   for (size_t j = 0; j < edges.size(); ++j) top = std::max(top, s[j] = rows.common(j));
   const int32_t levels = peel_levels(k, top);
   Gone gone;
+  // The members at an end of a peeled edge: only edges at them can have
+  // lost a triangle, the others keep the support counted above.
+  std::vector<uint8_t> moved(rows.members(), 0);
   if (levels > 0) {
     // The peeling stops after the first level that breaks the query apart
     // (after level 0 if the query never held), as the search from the top
@@ -469,6 +472,8 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
       for (const auto& [cell, level] : gone) {
         const int32_t x = static_cast<int32_t>(static_cast<size_t>(cell) / n);
         const int32_t z = static_cast<int32_t>(static_cast<size_t>(cell) % n);
+        moved[static_cast<size_t>(x)] = 1;
+        moved[static_cast<size_t>(z)] = 1;
         if (level >= hold) {
           rows.put_back(x, z);
         } else {
@@ -481,8 +486,11 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
       const int32_t hold = peel_rows(rows, s, levels, drop, gone, stop);
       if (hold < levels) k = hold + 2;
       restore_from(qs, edges, gone, hold);
-      for (const auto& [j, level] : gone)
+      for (const auto& [j, level] : gone) {
+        moved[static_cast<size_t>(rows.first_end(static_cast<size_t>(j)))] = 1;
+        moved[static_cast<size_t>(rows.second_end(static_cast<size_t>(j)))] = 1;
         if (level >= hold) rows.put_back(j);
+      }
     }
   }
   // Supports of what is left, an edge that went back included; the edges
@@ -498,10 +506,10 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     qs.community.row_tight_k = k;
   }
   for (size_t j = 0; j < edges.size(); ++j) {
-    const int32_t c = qs.community.hset.contains(edges[j]) ? rows.common(j) : -1;
+    const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
+    const int32_t c = !qs.community.hset.contains(edges[j]) ? -1 : moved[x] || moved[z] ? rows.common(j) : s[j];
     if (c >= 0) qs.community.sup[edges[j]] = c;
     if (!covered) continue;
-    const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
     if (rows.squared()) {
       kept[x * n + z] = c;
       kept[z * n + x] = c;
