@@ -5,6 +5,7 @@
 #include <set>
 
 #include "community/community_walk.hpp"
+#include "upkeep/truss_maintenance.hpp"
 
 #include "query_world.hpp"
 
@@ -186,51 +187,64 @@ void plain_Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t
 // Both forms against the plain peeling on random communities: dense groups
 // over a sparse rest, some edges left stale in h, queries of one to four
 // vertices (some without an edge, some far apart), claimed levels from 2 to
-// far past every support.
+// far past every support. The second shape's groups are large and dense
+// enough for rows of several words over a square of members, and for levels
+// that collapse most of a group at once.
 TEST(TriangleTruss, BothFormsPeelAsThePlainRoutine) {
   using Form = void (*)(QueryState&, const std::vector<int32_t>&, int32_t&);
   const Form forms[] = {plain_Triangle_Truss, peel_by_triangle_walks, peel_by_bit_rows, Triangle_Truss};
-  for (unsigned seed = 1; seed <= 40; ++seed) {
-    std::mt19937 rng(seed);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const Pairs all = dense_groups(rng, {20, 140, 4, 40, 0.4, 6});
-    QueryWorld w(all);
-    Pairs stale;
-    for (auto pr : all)
-      if (pick(0, 19) == 0) stale.push_back(pr);
-    for (int32_t k0 : {2, 3, 4, 6, 9, 2147483647}) {
-      std::vector<int32_t> Q;
-      for (int j = pick(1, 4); j > 0; --j) {
-        const int32_t q = pick(0, w.qs.gs.n - 1);
-        if (std::find(Q.begin(), Q.end(), q) == Q.end()) Q.push_back(q);
-      }
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " k " << k0 << " Q " << testing::PrintToString(Q));
-      std::vector<int32_t> ks;
-      std::vector<Pairs> edges;
-      std::vector<Ids> vertices, sup, tdeg;
-      for (Form form : forms) {
-        w.community(all, Q);
-        for (auto [a, b] : stale) w.qs.community.hset.erase(w.e(a, b));
-        const Ids members = w.vertices();
-        int32_t k = k0;
-        form(w.qs, Q, k);
-        ks.push_back(k);
-        edges.push_back(w.edges());
-        vertices.push_back(w.vertices());
-        Ids s, t;
-        for (auto [a, b] : all)
-          if (!std::count(stale.begin(), stale.end(), std::make_pair(a, b))) s.push_back(w.qs.community.sup[w.e(a, b)]);
-        for (int32_t v : members) t.push_back(w.qs.community.tdeg[v]);
-        sup.push_back(s);
-        tdeg.push_back(t);
-      }
-      for (size_t f = 1; f < std::size(forms); ++f) {
-        SCOPED_TRACE(testing::Message() << "form " << f);
-        EXPECT_EQ(ks[f], ks[0]);
-        EXPECT_EQ(edges[f], edges[0]);
-        EXPECT_EQ(vertices[f], vertices[0]);
-        EXPECT_EQ(sup[f], sup[0]);
-        EXPECT_EQ(tdeg[f], tdeg[0]);
+  const struct {
+    GroupsShape shape;
+    unsigned seeds;
+  } cases[] = {{{20, 140, 4, 40, 0.4, 6}, 40}, {{70, 200, 50, 150, 0.6, 3}, 8}};
+  for (const auto& [shape, seeds] : cases) {
+    for (unsigned seed = 1; seed <= seeds; ++seed) {
+      std::mt19937 rng(seed);
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      const Pairs all = dense_groups(rng, shape);
+      QueryWorld w(all);
+      Pairs stale;
+      for (auto pr : all)
+        if (pick(0, 19) == 0) stale.push_back(pr);
+      for (int32_t k0 : {2, 3, 4, 6, 9, 2147483647}) {
+        std::vector<int32_t> Q;
+        for (int j = pick(1, 4); j > 0; --j) {
+          const int32_t q = pick(0, w.qs.gs.n - 1);
+          if (std::find(Q.begin(), Q.end(), q) == Q.end()) Q.push_back(q);
+        }
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " k " << k0 << " Q " << testing::PrintToString(Q));
+        std::vector<int32_t> ks;
+        std::vector<Pairs> edges;
+        std::vector<Ids> vertices, sup, tdeg, kept;
+        for (Form form : forms) {
+          w.community(all, Q);
+          for (auto [a, b] : stale) w.qs.community.hset.erase(w.e(a, b));
+          const Ids members = w.vertices();
+          int32_t k = k0;
+          form(w.qs, Q, k);
+          ks.push_back(k);
+          edges.push_back(w.edges());
+          vertices.push_back(w.vertices());
+          Ids s, t;
+          for (auto [a, b] : all)
+            if (!std::count(stale.begin(), stale.end(), std::make_pair(a, b))) s.push_back(w.qs.community.sup[w.e(a, b)]);
+          for (int32_t v : members) t.push_back(w.qs.community.tdeg[v]);
+          sup.push_back(s);
+          tdeg.push_back(t);
+          // The supports the truss upkeep goes on from, wherever it keeps them.
+          Ids u;
+          for (int32_t e : w.qs.community.hset.ascending()) u.push_back(kept_support(w.qs, e));
+          kept.push_back(u);
+        }
+        for (size_t f = 1; f < std::size(forms); ++f) {
+          SCOPED_TRACE(testing::Message() << "form " << f);
+          EXPECT_EQ(ks[f], ks[0]);
+          EXPECT_EQ(edges[f], edges[0]);
+          EXPECT_EQ(vertices[f], vertices[0]);
+          EXPECT_EQ(sup[f], sup[0]);
+          EXPECT_EQ(tdeg[f], tdeg[0]);
+          EXPECT_EQ(kept[f], kept[0]);
+        }
       }
     }
   }
