@@ -457,11 +457,16 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
           out[seen] = endpoint{ends[r], static_cast<int32_t>(r)};
           seen += is_near(ends[r]);
         }
+        // Each one written, and kept when its edge is still in, again
+        // without a branch on that.
         const int32_t place_x = place[x];
+        const size_t first = met.size();
+        met.resize(first + seen);
+        DeletedTriangle* const to = met.data() + first;
+        size_t kept = 0;
         for (size_t i = 0; i < seen; ++i) {
           const int32_t u = out[i].u;
           const UpwardEntry& t = up[static_cast<size_t>(out[i].eid)];
-          if (!hset.contains_unchecked(t.eid)) continue;
           // The walk of w's edge to v meets o, in w's list (at the edge's
           // place there) or in v's (at the place of o's edge in the queue).
           const int32_t place_u = place[u];
@@ -469,8 +474,10 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
           const int32_t w = x_first ? x : u, o = x_first ? u : x;
           const int32_t place_w = x_first ? place_x : place_u, place_o = x_first ? place_u : place_x;
           const uint32_t in_list = (place_w & 1) ? (x_first ? t.here : t.there) : static_cast<uint32_t>(place_o >> 1);
-          met.push_back(DeletedTriangle{(static_cast<uint64_t>(place_w >> 1) << 32) | in_list, t.eid, w, o, false});
+          to[kept] = DeletedTriangle{(static_cast<uint64_t>(place_w >> 1) << 32) | in_list, t.eid, w, o, false};
+          kept += hset.contains_unchecked(t.eid);
         }
+        met.resize(first + kept);
       }
       for (const int32_t x : nears) flip_near(x);
       // Every lowering in the order met.
