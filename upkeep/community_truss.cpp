@@ -423,15 +423,26 @@ void settle_vertices(QueryState& qs, const std::vector<int32_t>& members) {
 void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
   const std::vector<int32_t> members = qs.community.hvset.ascending();
   const std::vector<int32_t> edges = qs.community.hset.ascending();
-  // The truss upkeep reads supports by position only when every entry of h
-  // it may walk is an edge of the rows.
-  bool covered = true;
-  for (int32_t v : members)
-    for (const endpoint& x : qs.community.h.at(v))
-      if (!qs.community.hset.contains(x.eid)) covered = false;
-  for (int32_t v : members) qs.community.tdeg[v] = 0;
   BitRows& rows = qs.community.rows;
   rows.build(qs.gs, members, edges);
+  // The truss upkeep reads supports by position only when every entry of h
+  // it may walk is an edge of the rows. Over a square of members it takes
+  // the tight edges of a walk in the order of the walking end's list, read
+  // from row_rank, laid in the same pass (and unused when not covered).
+  bool covered = true;
+  const size_t n = rows.members();
+  std::vector<int32_t>& rank = qs.community.row_rank;
+  if (rows.squared() && rank.size() < n * n) rank.resize(n * n);
+  for (int32_t v : members) {
+    const size_t x = static_cast<size_t>(rows.local(v));
+    int32_t r = 0;
+    for (const endpoint& e : qs.community.h.at(v)) {
+      const int32_t z = rows.local(e.u);
+      if (z < 0 || !qs.community.hset.contains(e.eid)) covered = false;
+      else if (rows.squared()) rank[x * n + static_cast<size_t>(z)] = r;
+      ++r;
+    }
+  }
   std::vector<int32_t> s(edges.size());
   int32_t top = 0;
   for (size_t j = 0; j < edges.size(); ++j) top = std::max(top, s[j] = rows.common(j));
@@ -462,7 +473,7 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     };
     const auto stop = [&](int32_t i, bool removed) { return (i == 0 || removed) && !holds(); };
     // The square of supports is row_sup's room, written afresh below.
-    const size_t n = rows.members(), cells = n * n;
+    const size_t cells = n * n;
     std::vector<int32_t>& square = qs.community.row_sup;
     if (rows.squared() && cells <= static_cast<size_t>(INT32_MAX)) {
       if (square.size() < cells) square.resize(cells);
@@ -497,7 +508,7 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
   // peeled for good keep -1.
   std::vector<int32_t>& kept = qs.community.row_sup;
   std::vector<uint64_t>& tight = qs.community.row_tight;
-  const size_t n = rows.members(), words = rows.words();
+  const size_t words = rows.words();
   if (covered) {
     if (!rows.squared()) kept.assign(edges.size(), -1);
     else if (kept.size() < n * n) kept.resize(n * n);
@@ -522,17 +533,17 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
       bits[z * words + x / 64] |= uint64_t{1} << (x % 64);
     }
   }
-  if (covered && rows.squared()) {
-    std::vector<int32_t>& rank = qs.community.row_rank;
-    if (rank.size() < n * n) rank.resize(n * n);
-    for (int32_t v : members) {
-      const size_t x = static_cast<size_t>(rows.local(v));
-      int32_t r = 0;
-      for (const endpoint& e : qs.community.h.at(v)) rank[x * n + static_cast<size_t>(rows.local(e.u))] = r++;
-    }
-  }
   qs.community.row_sup_kept = covered;
-  settle_vertices(qs, members);
+  // The truss degrees are the rows' counts: the rows hold what is left.
+  Community& com = qs.community;
+  for (size_t x = 0; x < n; ++x) {
+    const uint64_t* a = rows.present_row(static_cast<int32_t>(x));
+    int32_t c = 0;
+    for (size_t w = 0; w < words; ++w) c += count_bits(a[w]);
+    com.tdeg[rows.member(static_cast<int32_t>(x))] = c;
+    if (c == 0) com.hvset.erase(rows.member(static_cast<int32_t>(x)));
+  }
+  com.h.keep_live([&](int32_t e) { return com.hset.contains(e); });
 }
 
 void peel_by_triangle_walks(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
