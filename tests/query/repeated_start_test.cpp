@@ -73,14 +73,17 @@ TEST(RepeatedStart, SequenceAnswersAsFreshStates) {
     }
     pool.push_back({pool[0][0]});
     const int order[] = {0, 0, 1, 0, 3, 2, 2, 1, 3, 0};
-    for (int32_t K : {3, 5}) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " K " << K);
+    // D 0 and 1: vertices beyond the distance bound leave most start
+    // communities before their supports are counted.
+    for (auto [K, D] : {std::pair<int32_t, int32_t>{3, 2}, {5, 2}, {3, 1}, {4, 0}}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " K " << K << " D " << D);
       QueryState one(world.gs, world.ks, world.at), afresh(world.gs, world.ks, world.at);
       std::vector<std::string> one_warnings, afresh_warnings, fresh_warnings;
       one.warnings = &one_warnings;
       afresh.warnings = &afresh_warnings;
       for (QueryState* s : {&one, &afresh}) {
         s->K = K;
+        s->D = D;
         allocate_per_run(*s);
       }
       int number = 0;
@@ -100,6 +103,7 @@ TEST(RepeatedStart, SequenceAnswersAsFreshStates) {
 
         QueryState fresh(world.gs, world.ks, world.at);
         fresh.K = K;
+        fresh.D = D;
         fresh.warnings = &fresh_warnings;
         allocate_per_run(fresh);
         const Answer fresh_how = answer_query(fresh, Q, W, Method::kBasic, number);
