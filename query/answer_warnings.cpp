@@ -1,6 +1,7 @@
 #include "query/answer_warnings.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <set>
 #include <span>
@@ -14,8 +15,10 @@ namespace {
 // The answer as a small graph of its own, its vertices numbered by their
 // place in the ascending list: the checks cost the size of the answer and
 // nothing of the graph's. A vertex's place is found in a table of twice as
-// many slots as vertices, by a hash of its id, and the lists are laid out
-// one after another, each in the order of the edge ids.
+// many slots as vertices, by a hash of its id. A dense answer (the usual
+// one on a hub-heavy graph) is kept as rows of bits, which give a search
+// and the triangles of an edge a few words per vertex or edge; a sparse one
+// as lists laid out one after another, each in the order of the edge ids.
 struct AnswerGraph {
   std::vector<int32_t> vertices;  // ascending
   std::vector<int32_t> slot_vertex, slot_place;  // open addressing, -1 = empty
@@ -23,6 +26,8 @@ struct AnswerGraph {
   std::vector<int32_t> off;                                   // list of place v: [off[v], off[v + 1])
   std::vector<std::pair<int32_t, int32_t>> nbr;               // (neighbour, edge)
   std::vector<std::pair<int32_t, int32_t>> edges;             // (smaller, larger) by place
+  size_t words = 0;              // per row of `grid`; 0 when the answer is kept as lists
+  std::vector<uint64_t> grid;    // row of place v: bit z set when the edge to place z is present
 
   static size_t hash(int32_t v) { return static_cast<size_t>(static_cast<uint32_t>(v) * 2654435761u); }
   int32_t place(int32_t v) const {
@@ -54,10 +59,18 @@ AnswerGraph answer_graph(const QueryState& qs) {
   }
   const std::vector<int32_t>& ids = qs.community.hset.ascending();
   g.edges.reserve(ids.size());
+  for (int32_t e : ids) g.edges.emplace_back(g.place(qs.gs.eg[e].first), g.place(qs.gs.eg[e].second));
+  if (BitRows::pays(n, g.edges.size())) {
+    g.words = (n + 63) / 64;
+    g.grid.assign(n * g.words, 0);
+    for (const auto& [a, b] : g.edges) {
+      g.grid[static_cast<size_t>(a) * g.words + static_cast<size_t>(b) / 64] |= uint64_t{1} << (b % 64);
+      g.grid[static_cast<size_t>(b) * g.words + static_cast<size_t>(a) / 64] |= uint64_t{1} << (a % 64);
+    }
+    return g;
+  }
   g.off.assign(n + 1, 0);
-  for (int32_t e : ids) {
-    const int32_t a = g.place(qs.gs.eg[e].first), b = g.place(qs.gs.eg[e].second);
-    g.edges.emplace_back(a, b);
+  for (const auto& [a, b] : g.edges) {
     ++g.off[static_cast<size_t>(a) + 1];
     ++g.off[static_cast<size_t>(b) + 1];
   }
@@ -76,6 +89,25 @@ AnswerGraph answer_graph(const QueryState& qs) {
 std::vector<int32_t> hops_from(const AnswerGraph& g, int32_t s) {
   std::vector<int32_t> dist(g.vertices.size(), INT_MAX), queue{s};
   dist[s] = 0;
+  if (g.words > 0) {
+    // Over the rows: the neighbours not reached yet are a row's bits less
+    // those of every vertex reached.
+    std::vector<uint64_t> seen(g.words, 0);
+    seen[static_cast<size_t>(s) / 64] |= uint64_t{1} << (s % 64);
+    queue.reserve(g.vertices.size());
+    for (size_t i = 0; i < queue.size(); ++i) {
+      const uint64_t* row = g.grid.data() + static_cast<size_t>(queue[i]) * g.words;
+      const int32_t next = dist[static_cast<size_t>(queue[i])] + 1;
+      for (size_t w = 0; w < g.words; ++w)
+        for (uint64_t fresh = row[w] & ~seen[w]; fresh != 0; fresh &= fresh - 1) {
+          const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(fresh)));
+          seen[w] |= uint64_t{1} << (x % 64);
+          dist[static_cast<size_t>(x)] = next;
+          queue.push_back(x);
+        }
+    }
+    return dist;
+  }
   for (size_t i = 0; i < queue.size(); ++i)
     for (const auto& [x, e] : g.adj(queue[i]))
       if (dist[x] == INT_MAX) {
@@ -149,19 +181,13 @@ std::string truss_break(const AnswerGraph& g, int32_t k) {
   if (k <= 2 || g.edges.empty()) return "";
   const size_t n = g.vertices.size();
   std::vector<int32_t> sup(g.edges.size(), 0);
-  if (BitRows::pays(n, g.edges.size())) {
-    // A dense answer (the usual one on a hub-heavy graph): the triangles of
-    // an edge are the common bits of its ends' rows, a few words per edge
-    // instead of a walk of the upward lists.
-    const size_t words = (n + 63) / 64;
-    std::vector<uint64_t> grid(n * words, 0);
-    for (const auto& [a, b] : g.edges) {
-      grid[static_cast<size_t>(a) * words + static_cast<size_t>(b) / 64] |= uint64_t{1} << (b % 64);
-      grid[static_cast<size_t>(b) * words + static_cast<size_t>(a) / 64] |= uint64_t{1} << (a % 64);
-    }
+  if (g.words > 0) {
+    // A dense answer: the triangles of an edge are the common bits of its
+    // ends' rows, a few words per edge instead of a walk of the upward lists.
+    const size_t words = g.words;
     for (size_t e = 0; e < g.edges.size(); ++e) {
-      const uint64_t* ra = &grid[static_cast<size_t>(g.edges[e].first) * words];
-      const uint64_t* rb = &grid[static_cast<size_t>(g.edges[e].second) * words];
+      const uint64_t* ra = &g.grid[static_cast<size_t>(g.edges[e].first) * words];
+      const uint64_t* rb = &g.grid[static_cast<size_t>(g.edges[e].second) * words];
       int32_t c = 0;
       for (size_t w = 0; w < words; ++w) c += count_bits(ra[w] & rb[w]);
       sup[e] = c;
