@@ -444,8 +444,12 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     }
   }
   std::vector<int32_t> s(edges.size());
-  int32_t top = 0;
-  for (size_t j = 0; j < edges.size(); ++j) top = std::max(top, s[j] = rows.common(j));
+  int32_t top = 0, least = INT32_MAX;
+  for (size_t j = 0; j < edges.size(); ++j) {
+    s[j] = rows.common(j);
+    top = std::max(top, s[j]);
+    least = std::min(least, s[j]);
+  }
   const int32_t levels = peel_levels(k, top);
   Gone gone;
   // The members at an end of a peeled edge: only edges at them can have
@@ -475,7 +479,11 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     // The square of supports is row_sup's room, written afresh below.
     const size_t cells = n * n;
     std::vector<int32_t>& square = qs.community.row_sup;
-    if (rows.squared() && cells <= static_cast<size_t>(INT32_MAX)) {
+    if (least >= levels) {
+      // No level takes an edge out, and only level 0 asks whether the
+      // query holds: the peeling is that question alone.
+      if (stop(0, false)) k = 2;
+    } else if (rows.squared() && cells <= static_cast<size_t>(INT32_MAX)) {
       if (square.size() < cells) square.resize(cells);
       const int32_t hold = peel_rows_square(rows, s, square.data(), levels, gone, stop);
       if (hold < levels) k = hold + 2;
