@@ -98,6 +98,7 @@ struct VertexWork {
   std::vector<endpoint> found;  // entries one marked walk gathered
   std::vector<uint64_t> near;  // a bit per vertex: the neighbours of one deleted vertex
   std::vector<DeletedTriangle> met;  // the triangles of one deleted vertex
+  size_t met_limit = 0;              // the most held at once (0: by the community's size)
   IdSet far;                   // vertices beyond the distance bound
 };
 

@@ -416,6 +416,13 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
     std::vector<DeletedTriangle>& met = qs.work.met;
     std::vector<int32_t> nears, leaving;
     std::vector<DeletedTriangle> again;
+    // The triangles of one vertex are held together; a vertex with more
+    // than this many (a hub of a large community) is walked edge by edge
+    // instead, with the vertices after it, so that they take no more memory
+    // than the community's supports.
+    const size_t most =
+        qs.work.met_limit != 0 ? qs.work.met_limit : std::max<size_t>(size_t{1} << 16, com.hset.size() / 4);
+    head = listed;
     for (size_t g = 0; g < groups.size(); ++g) {
       const int32_t v = groups[g].first;
       const size_t from = groups[g].second, to = g + 1 < groups.size() ? groups[g + 1].second : listed;
@@ -461,6 +468,10 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
         // without a branch on that.
         const int32_t place_x = place[x];
         const size_t first = met.size();
+        if (first + seen > most) {
+          head = from;
+          break;
+        }
         met.resize(first + seen);
         DeletedTriangle* const to = met.data() + first;
         size_t kept = 0;
@@ -480,6 +491,10 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
         met.resize(first + kept);
       }
       for (const int32_t x : nears) flip_near(x);
+      if (head == from) {
+        for (const int32_t x : nears) place[x] = -1;
+        break;
+      }
       // Every lowering in the order met.
       leaving.clear();
       const size_t tail_before = tail;
@@ -537,7 +552,6 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
         erase_and_log(qs, e, eg[e].first, eg[e].second);
       }
     }
-    head = listed;
   }
 
   // The edges of one deleted vertex are queued together: their walks share

@@ -261,7 +261,9 @@ Pairs three_truss(const Pairs& all) {
 // dense groups over a sparse rest: the same verdicts, grown lists (the
 // order in which vertices went), supports, truss degrees, community and
 // removals as the walks, the removals of a deletion as a set (the order in
-// which one deletion logs them is its own).
+// which one deletion logs them is its own); also when a vertex with more
+// triangles than may be held at once is walked edge by edge instead, with
+// the vertices listed after it.
 TEST(EfficientTrussMaintain, UpwardListsLowerAsTheWalks) {
   int deletions = 0, grown = 0;
   for (unsigned seed = 1; seed <= 200; ++seed) {
@@ -276,8 +278,9 @@ TEST(EfficientTrussMaintain, UpwardListsLowerAsTheWalks) {
       Ids vertices, sups, tdegs, removed;
     };
     std::vector<std::vector<State>> runs;
-    for (int form = 0; form < 2; ++form) {
+    for (int form = 0; form < 3; ++form) {
       std::mt19937 rng(seed * 7919u);
+      w.qs.work.met_limit = form == 2 ? 1 + seed % 8 : 0;
       auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
       std::set<int> ends;
       for (auto [a, b] : all) ends.insert({a, b});
@@ -318,20 +321,26 @@ TEST(EfficientTrussMaintain, UpwardListsLowerAsTheWalks) {
       runs.push_back(seen);
     }
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    ASSERT_EQ(runs[1].size(), runs[0].size());
-    for (size_t i = 0; i < runs[0].size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "deletion " << i);
-      const State &a = runs[0][i], &b = runs[1][i];
-      EXPECT_EQ(b.ok, a.ok);
-      EXPECT_EQ(b.grown, a.grown);
-      EXPECT_EQ(b.removed, a.removed);
-      EXPECT_EQ(b.edges, a.edges);
-      EXPECT_EQ(b.vertices, a.vertices);
-      EXPECT_EQ(b.sups, a.sups);
-      EXPECT_EQ(b.tdegs, a.tdegs);
-      ++deletions;
-      grown += a.grown.size() > 1;
+    for (int form = 1; form < 3; ++form) {
+      SCOPED_TRACE(testing::Message() << "form " << form);
+      ASSERT_EQ(runs[form].size(), runs[0].size());
+      for (size_t i = 0; i < runs[0].size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "deletion " << i);
+        const State &a = runs[0][i], &b = runs[form][i];
+        EXPECT_EQ(b.ok, a.ok);
+        EXPECT_EQ(b.grown, a.grown);
+        EXPECT_EQ(b.removed, a.removed);
+        EXPECT_EQ(b.edges, a.edges);
+        EXPECT_EQ(b.vertices, a.vertices);
+        EXPECT_EQ(b.sups, a.sups);
+        EXPECT_EQ(b.tdegs, a.tdegs);
+        if (form == 1) {
+          ++deletions;
+          grown += a.grown.size() > 1;
+        }
+      }
     }
+    w.qs.work.met_limit = 0;
   }
   // Deletions that took other vertices with them, the case where the order
   // decides.
