@@ -86,12 +86,60 @@ int32_t peel(std::vector<int32_t>& s, int32_t levels, Drop&& drop, Triangles&& t
 // same as peel()'s. The rows find an edge's triangles in a few words, so the
 // upkeep of buckets would cost more than the triangles themselves: the
 // edges of a level are found by one pass over the supports instead.
+// One pass of the peelings over rows over the edges left, left[0..m), by
+// their supports values[left[t]]: the edges of level i go to todo (their
+// count returned), the edges taken out (support -1) leave left, m is the
+// count kept, and `least` is the least support above i less i + 1
+// (UINT32_MAX: none), from which the next level is found. Most blocks of
+// eight hold no edge of the level and none taken out: they are told apart by
+// a test the compiler makes on all eight at once.
+template <typename Index>
+size_t level_pass(const int32_t* values, Index* left, size_t& m, int32_t i, Index* todo, uint32_t& least) {
+  constexpr size_t kBlock = 8;
+  size_t n = 0, kept = 0, b = 0;
+  // Over the supports above i, the least less i + 1; the others wrap round
+  // to above every support.
+  const auto above = [i](int32_t v) { return static_cast<uint32_t>(v) - static_cast<uint32_t>(i) - 1u; };
+  least = UINT32_MAX;
+  for (; b + kBlock <= m; b += kBlock) {
+    int level = 0, out = 0;
+    uint32_t lo = UINT32_MAX;
+    for (size_t t = 0; t < kBlock; ++t) {
+      const int32_t v = values[left[b + t]];
+      level |= v == i;
+      out |= v < 0;
+      lo = std::min(lo, above(v));
+    }
+    least = std::min(least, lo);
+    if (!(level | out)) {
+      if (kept != b)
+        for (size_t t = 0; t < kBlock; ++t) left[kept + t] = left[b + t];
+      kept += kBlock;
+      continue;
+    }
+    for (size_t t = 0; t < kBlock; ++t) {
+      const Index j = left[b + t];
+      const int32_t v = values[j];
+      if (v == i) todo[n++] = j;
+      if (v >= 0) left[kept++] = j;
+    }
+  }
+  for (; b < m; ++b) {
+    const Index j = left[b];
+    const int32_t v = values[j];
+    if (v == i) todo[n++] = j;
+    if (v >= 0) left[kept++] = j;
+    least = std::min(least, above(v));
+  }
+  m = kept;
+  return n;
+}
+
 template <typename Drop, typename Stop>
 int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&& drop, Gone& gone, Stop&& stop) {
   int32_t* const sup = s.data();
   // The positions of the edges left, in blocks of eight; an edge taken out
   // leaves at the next pass, its support -1 matching no level.
-  constexpr size_t kBlock = 8;
   std::vector<int32_t> left(s.size());
   for (size_t j = 0; j < s.size(); ++j) left[j] = static_cast<int32_t>(j);
   size_t m = s.size();
@@ -154,42 +202,8 @@ int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&&
   // least they lowered to.
   for (int32_t i = 0; i < levels;) {
     const size_t before = gone.size();
-    size_t n = 0, kept = 0, b = 0;
-    // Over the supports above i, the least less i + 1; the others wrap
-    // round to above every support.
-    const auto above = [i](int32_t v) { return static_cast<uint32_t>(v) - static_cast<uint32_t>(i) - 1u; };
-    uint32_t least = UINT32_MAX;
-    // Most blocks hold no edge of the level and none taken out: they are
-    // told apart by a test the compiler makes on all eight at once.
-    for (; b + kBlock <= m; b += kBlock) {
-      int level = 0, out = 0;
-      uint32_t lo = UINT32_MAX;
-      for (size_t t = 0; t < kBlock; ++t) {
-        const int32_t v = sup[left[b + t]];
-        level |= v == i;
-        out |= v < 0;
-        lo = std::min(lo, above(v));
-      }
-      least = std::min(least, lo);
-      if (!(level | out)) {
-        if (kept != b)
-          for (size_t t = 0; t < kBlock; ++t) left[kept + t] = left[b + t];
-        kept += kBlock;
-        continue;
-      }
-      for (size_t t = 0; t < kBlock; ++t) {
-        const int32_t j = left[b + t], v = sup[j];
-        if (v == i) todo[n++] = j;
-        if (v >= 0) left[kept++] = j;
-      }
-    }
-    for (; b < m; ++b) {
-      const int32_t j = left[b], v = sup[j];
-      if (v == i) todo[n++] = j;
-      if (v >= 0) left[kept++] = j;
-      least = std::min(least, above(v));
-    }
-    m = kept;
+    uint32_t least = 0;
+    size_t n = level_pass(sup, left.data(), m, i, todo, least);
     int32_t next = least < static_cast<uint32_t>(INT32_MAX) ? i + 1 + static_cast<int32_t>(least) : INT32_MAX;
     while (n > 0) {
       if (wholesale(n, i, m)) {
@@ -228,7 +242,6 @@ template <typename Stop>
 int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* const square, int32_t levels,
                          Gone& gone, Stop&& stop) {
   const size_t n = rows.members(), words = rows.words();
-  constexpr size_t kBlock = 8;
   std::vector<uint32_t> left(s.size());
   for (size_t j = 0; j < s.size(); ++j) {
     const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
@@ -290,40 +303,8 @@ int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* 
   };
   for (int32_t i = 0; i < levels;) {
     const size_t before = gone.size();
-    size_t k = 0, kept = 0, b = 0;
-    const auto above = [i](int32_t v) { return static_cast<uint32_t>(v) - static_cast<uint32_t>(i) - 1u; };
-    uint32_t least = UINT32_MAX;
-    for (; b + kBlock <= m; b += kBlock) {
-      int level = 0, out = 0;
-      uint32_t lo = UINT32_MAX;
-      for (size_t t = 0; t < kBlock; ++t) {
-        const int32_t v = square[left[b + t]];
-        level |= v == i;
-        out |= v < 0;
-        lo = std::min(lo, above(v));
-      }
-      least = std::min(least, lo);
-      if (!(level | out)) {
-        if (kept != b)
-          for (size_t t = 0; t < kBlock; ++t) left[kept + t] = left[b + t];
-        kept += kBlock;
-        continue;
-      }
-      for (size_t t = 0; t < kBlock; ++t) {
-        const uint32_t c = left[b + t];
-        const int32_t v = square[c];
-        if (v == i) todo[k++] = c;
-        if (v >= 0) left[kept++] = c;
-      }
-    }
-    for (; b < m; ++b) {
-      const uint32_t c = left[b];
-      const int32_t v = square[c];
-      if (v == i) todo[k++] = c;
-      if (v >= 0) left[kept++] = c;
-      least = std::min(least, above(v));
-    }
-    m = kept;
+    uint32_t least = 0;
+    size_t k = level_pass(square, left.data(), m, i, todo, least);
     int32_t next = least < static_cast<uint32_t>(INT32_MAX) ? i + 1 + static_cast<int32_t>(least) : INT32_MAX;
     while (k > 0) {
       if (wholesale(k, i, m)) {
