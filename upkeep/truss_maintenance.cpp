@@ -418,8 +418,8 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
     std::vector<DeletedTriangle> again;
     // The triangles of one vertex are held together; a vertex with more
     // than this many (a hub of a large community) is walked edge by edge
-    // instead, with the vertices after it, so that they take no more memory
-    // than the community's supports.
+    // instead, with the vertices after it, so that those held stay within
+    // a quarter of the community's edges.
     const size_t most =
         qs.work.met_limit != 0 ? qs.work.met_limit : std::max<size_t>(size_t{1} << 16, com.hset.size() / 4);
     head = listed;
@@ -473,7 +473,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
           break;
         }
         met.resize(first + seen);
-        DeletedTriangle* const to = met.data() + first;
+        DeletedTriangle* const into = met.data() + first;
         size_t kept = 0;
         for (size_t i = 0; i < seen; ++i) {
           const int32_t u = out[i].u;
@@ -485,7 +485,7 @@ bool truss_maintain(QueryState& qs, std::vector<int32_t>& list, bool counted) {
           const int32_t w = x_first ? x : u, o = x_first ? u : x;
           const int32_t place_w = x_first ? place_x : place_u, place_o = x_first ? place_u : place_x;
           const uint32_t in_list = (place_w & 1) ? (x_first ? t.here : t.there) : static_cast<uint32_t>(place_o >> 1);
-          to[kept] = DeletedTriangle{(static_cast<uint64_t>(place_w >> 1) << 32) | in_list, t.eid, w, o, false};
+          into[kept] = DeletedTriangle{(static_cast<uint64_t>(place_w >> 1) << 32) | in_list, t.eid, w, o, false};
           kept += hset.contains_unchecked(t.eid);
         }
         met.resize(first + kept);
