@@ -95,13 +95,12 @@ void keep_supports(QueryState& qs, const std::vector<int32_t>& members) {
 
 void count_start_supports(QueryState& qs, const std::vector<int32_t>& members) {
   if (kept_fits(qs)) {
-    // The numbering in d is left as counting leaves it.
-    number_by_degree(qs, members);
     std::vector<int32_t>& sup = qs.community.sup;
     each_kept(qs.kept_supports, [&](int32_t e, int32_t s) {
       sup[e] = s;
       return true;
     });
+    // Numbers the members in d as counting does, too.
     lay_upward_lists(qs, members);
     return;
   }
@@ -142,14 +141,6 @@ Oriented orient(QueryState& qs, const std::vector<int32_t>& members, bool places
   for (size_t r = 0; r < count; ++r) {
     const int32_t v = o.order[r];
     o.begin[r] = static_cast<uint32_t>(o.upper.size());
-    if (!places) {
-      for (const endpoint& x : community_edges(qs, v))
-        if (below(v, x.u)) {
-          o.upper.push_back(rank[x.u]);
-          o.edge.push_back(x.eid);
-        }
-      continue;
-    }
     const std::span<const endpoint> list = qs.community.h.walk(v);
     for (uint32_t p = 0; p < list.size(); ++p) {
       const endpoint x = list[p];
@@ -157,8 +148,8 @@ Oriented orient(QueryState& qs, const std::vector<int32_t>& members, bool places
       if (below(v, x.u)) {
         o.upper.push_back(rank[x.u]);
         o.edge.push_back(x.eid);
-        o.here.push_back(p);
-      } else {
+        if (places) o.here.push_back(p);
+      } else if (places) {
         o.there[x.eid] = p;
       }
     }
@@ -176,6 +167,7 @@ void lay(QueryState& qs, const Oriented& o, uint64_t live) {
 void lay_upward_lists(QueryState& qs, const std::vector<int32_t>& members) {
   const uint64_t live = qs.community.h.live_generation();
   if (live == 0) {
+    number_by_degree(qs, members);
     qs.community.up.forget();
     return;
   }

@@ -16,7 +16,8 @@ namespace tk {
 void count_supports(QueryState& qs, const std::vector<int32_t>& members, bool lay_upward = false);
 
 // The community's upward lists laid as count_supports lays them, for the
-// live lists of h now kept (none: nothing is kept).
+// live lists of h now kept (none: nothing is kept); d is left numbered as
+// count_supports leaves it.
 void lay_upward_lists(QueryState& qs, const std::vector<int32_t>& members);
 
 // count_supports for a start community (hset at level kmax, h listing
