@@ -1,41 +1,11 @@
-#include <cmath>
+#include <algorithm>
 #include <limits>
 
 #include "seed/steiner_common.hpp"
+#include "seed/steiner_floors.hpp"
 #include "seed/steiner_trees.hpp"
 
 namespace tk {
-
-namespace {
-
-// A joining edge of h hops whose path weighs s in all (both ends' weights
-// and its own) is priced h + 0.15 (top h - s) / h, top the largest edge
-// weight. What a path falls short of top per hop, top depth - weight, only
-// grows along it, so a vertex ranks by minus that shortfall (a query vertex
-// by 0), and the two ends' shortfalls together are at most top h - s. An
-// edge seen from a vertex taken at depth d is at least 2d hops long, and
-// h + 0.15 D / h is at its least at h = sqrt(0.15 D). Only where no weight
-// is outside [0, top] and no path weight can wrap does the bound hold.
-struct AttrFloor {
-  int32_t top;
-  bool holds;
-  static constexpr bool kStops = true;
-  // Nearly every vertex of a depth may still join: taking a depth in part
-  // would leave out next to none.
-  static constexpr bool kSkips = false;
-  int64_t key(const SteinerNode& x, bool query) const {
-    return query ? 0 : static_cast<int64_t>(x.path) - static_cast<int64_t>(top) * x.depth;
-  }
-  double operator()(int32_t depth, int64_t key_a, int64_t key_b) const {
-    if (!holds) return -std::numeric_limits<double>::infinity();
-    const double hops = 2.0 * depth;
-    const double spread = 0.15 * static_cast<double>(-(key_a + key_b));
-    if (spread > hops * hops) return 2.0 * std::sqrt(spread);
-    return hops + spread / hops;
-  }
-};
-
-}  // namespace
 
 // Paths short in hops first; among paths of comparable length, those whose
 // edges are dense both in the graph and inside the query keywords' subgraphs.
@@ -55,12 +25,16 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
   // can weigh more than an int holds: only then does the early stop hold.
   const int64_t heaviest = static_cast<int64_t>(W.size() + 1) * gs.maxtruss;
   bool bounded = heaviest <= std::numeric_limits<int32_t>::max() / (2 * static_cast<int64_t>(gs.n) + 3);
+  // The heaviest weight: an edge outside the keywords' subgraphs weighs
+  // its trussness, at most maxtruss.
+  int32_t heaviest_edge = gs.maxtruss;
   for (int32_t k : W)
     for (int32_t e : edges_of(ke, k)) {
       const int32_t t = attr_truss_get(qs.attr_truss, e, k);
       if (t != -1) {
         w.weight[e] = add32(w.weight[e], t);
         bounded = bounded && t >= 0 && w.weight[e] <= top;
+        heaviest_edge = std::max(heaviest_edge, w.weight[e]);
       }
     }
   const int32_t* const weight = w.weight.data();
@@ -78,7 +52,7 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
     auto candidate = [&](int32_t path_u, bool u_query, int32_t e) {
       return u_query ? weight[e] : add32(path_u, weight[e]);
     };
-    steiner_search(qs, candidate, distance, AttrFloor{top, bounded});
+    steiner_search(qs, candidate, distance, AttrFloor{top, bounded ? sub32(top, heaviest_edge) : 0, bounded});
     steiner_scan(qs, distance, [&] { steiner_search(qs, candidate, distance); });
     steiner_join(qs, Q);
   }

@@ -56,6 +56,9 @@ inline void steiner_note(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_
   w.offers.push_back(SteinerOffer{d, x, y, e, pos});
 }
 
+// Below every key: a cluster with no vertex left to take.
+constexpr int64_t kNoTop = std::numeric_limits<int64_t>::min();
+
 // Breadth-first search over the whole reachable graph. `candidate(path_u,
 // u_is_query, e)` is the value a vertex would carry when reached over edge e
 // from u, whose value is path_u; among shortest-hop parents a vertex keeps
@@ -68,9 +71,11 @@ inline void steiner_note(QueryState& qs, int32_t a, int32_t b, int32_t x, int32_
 // `floor`, when given, bounds the joining edges still to come. Its
 // key(node, is_query) ranks a vertex: every vertex a search reaches through
 // it ranks no higher, and so does each vertex reached from those. Its
-// floor(depth, key_a, key_b) is no more than the distance of any joining
-// edge seen from a vertex taken at `depth` or deeper that ranks at most
-// key_a, whose other end ranks at most key_b. At each new depth, once no
+// floor(depth, key_a, key_b, key_up) is no more than the distance of any
+// joining edge seen from a vertex taken at `depth` or deeper that ranks at
+// most key_a, whose other end lies at `depth` or deeper and ranks at most
+// key_b, or lies one depth up and ranks at most key_up; a key of kNoTop
+// says that there is no such other end. At each new depth, once no
 // such edge can come within kNearJoin (and 1e-6) of its pair's least
 // distance, no later offer would be kept: the search stops there, and
 // steiner_scan resumes it when it must go through after all. What it found
@@ -87,26 +92,23 @@ struct NoFloor {
   static constexpr bool kStops = false;
   static constexpr bool kSkips = false;
   int64_t key(const SteinerNode&, bool) const { return 0; }
-  double operator()(int32_t, int64_t, int64_t) const { return -std::numeric_limits<double>::infinity(); }
+  double operator()(int32_t, int64_t, int64_t, int64_t) const { return -std::numeric_limits<double>::infinity(); }
 };
-
-// Below every key: a cluster with no vertex left to take.
-constexpr int64_t kNoTop = std::numeric_limits<int64_t>::min();
 
 // Query vertices beyond this many leave no depth taken in part: the test
 // per vertex runs over every cluster.
 constexpr size_t kSkipClusters = 64;
 
 // Whether an edge between clusters a and b, seen from a vertex at `depth`
-// or deeper that ranks at most key_a and meeting one that ranks at most
-// key_b, may still come within kNearJoin (and 1e-6) of the pair's least
-// distance.
+// or deeper that ranks at most key_a and meeting one at `depth` or deeper
+// that ranks at most key_b or one a depth up that ranks at most key_up, may
+// still come within kNearJoin (and 1e-6) of the pair's least distance.
 template <class Floor>
 bool steiner_may_keep(const SteinerWork& w, const Floor& floor, int32_t depth, size_t a, size_t b, int64_t key_a,
-                      int64_t key_b) {
+                      int64_t key_b, int64_t key_up) {
   const size_t q = w.pairs_q;
   const double least = w.least[a < b ? a * q + b : b * q + a];
-  return !(least < kNoFarJoin) || !(floor(depth, key_a, key_b) > least + kNearJoin + 1e-3);
+  return !(least < kNoFarJoin) || !(floor(depth, key_a, key_b, key_up) > least + kNearJoin + 1e-3);
 }
 
 // True when no joining edge seen from a vertex taken at `depth` or deeper
@@ -121,23 +123,24 @@ bool steiner_may_stop(const SteinerWork& w, const Floor& floor, int32_t depth) {
   for (size_t a = 0; a < q; ++a) {
     if (w.top[a] == kNoTop) continue;
     for (size_t b = 0; b < q; ++b) {
-      if (b == a) continue;
-      const int64_t near = std::max(w.top[b], w.top_before[b]);
-      if (near != kNoTop && steiner_may_keep(w, floor, depth, a, b, w.top[a], near)) return false;
+      if (b == a || (w.top[b] == kNoTop && w.top_before[b] == kNoTop)) continue;
+      if (steiner_may_keep(w, floor, depth, a, b, w.top[a], w.top[b], w.top_before[b])) return false;
     }
   }
   return true;
 }
 
 // True when no joining edge seen from a vertex of the depth after `depth`
-// or deeper can be kept: such an edge meets a vertex of `depth` or deeper.
+// or deeper can be kept: such an edge meets a vertex of `depth` or deeper,
+// and those of b's cluster rank at most top[b].
 template <class Floor>
 bool steiner_may_stop_after(const SteinerWork& w, const Floor& floor, int32_t depth) {
   const size_t q = w.pairs_q;
   for (size_t a = 0; a < q; ++a) {
     if (w.top[a] == kNoTop) continue;
     for (size_t b = 0; b < q; ++b)
-      if (b != a && w.top[b] != kNoTop && steiner_may_keep(w, floor, add32(depth, 1), a, b, w.top[a], w.top[b]))
+      if (b != a && w.top[b] != kNoTop &&
+          steiner_may_keep(w, floor, add32(depth, 1), a, b, w.top[a], w.top[b], w.top[b]))
         return false;
   }
   return true;
@@ -149,9 +152,8 @@ template <class Floor>
 bool steiner_may_join(const SteinerWork& w, const Floor& floor, int32_t depth, size_t a, int64_t key_u) {
   const size_t q = w.pairs_q;
   for (size_t b = 0; b < q; ++b) {
-    if (b == a) continue;
-    const int64_t near = std::max(w.top[b], w.top_before[b]);
-    if (near != kNoTop && steiner_may_keep(w, floor, depth, a, b, key_u, near)) return true;
+    if (b == a || (w.top[b] == kNoTop && w.top_before[b] == kNoTop)) continue;
+    if (steiner_may_keep(w, floor, depth, a, b, key_u, w.top[b], w.top_before[b])) return true;
   }
   return false;
 }
