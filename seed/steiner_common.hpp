@@ -87,11 +87,15 @@ constexpr int64_t kNoTop = std::numeric_limits<int64_t>::min();
 // vertices of this depth that may still be an end of a kept edge are taken,
 // and the search stops where the next depth begins. Those left out would
 // have queued or re-parented vertices of the next depth, so such a search
-// is not resumed but started again when it must go through.
+// is not resumed but started again when it must go through, and meanwhile
+// the vertices taken queue and re-parent none either. Its
+// below(key) is the most that a vertex reached from one that ranks key can
+// rank.
 struct NoFloor {
   static constexpr bool kStops = false;
   static constexpr bool kSkips = false;
   int64_t key(const SteinerNode&, bool) const { return 0; }
+  int64_t below(int64_t key) const { return key; }
   double operator()(int32_t, int64_t, int64_t, int64_t) const { return -std::numeric_limits<double>::infinity(); }
 };
 
@@ -131,16 +135,18 @@ bool steiner_may_stop(const SteinerWork& w, const Floor& floor, int32_t depth) {
 }
 
 // True when no joining edge seen from a vertex of the depth after `depth`
-// or deeper can be kept: such an edge meets a vertex of `depth` or deeper,
-// and those of b's cluster rank at most top[b].
+// or deeper can be kept: such an edge meets a vertex of `depth` or deeper;
+// those of b's cluster rank at most top[b] there and below(top[b]) further
+// on.
 template <class Floor>
 bool steiner_may_stop_after(const SteinerWork& w, const Floor& floor, int32_t depth) {
   const size_t q = w.pairs_q;
   for (size_t a = 0; a < q; ++a) {
     if (w.top[a] == kNoTop) continue;
+    const int64_t key_a = floor.below(w.top[a]);
     for (size_t b = 0; b < q; ++b)
       if (b != a && w.top[b] != kNoTop &&
-          steiner_may_keep(w, floor, add32(depth, 1), a, b, w.top[a], w.top[b], w.top[b]))
+          steiner_may_keep(w, floor, add32(depth, 1), a, b, key_a, floor.below(w.top[b]), w.top[b]))
         return false;
   }
   return true;
@@ -232,21 +238,33 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
     // of the two, or a joining edge, or neither, is a coin toss per entry:
     // the entries are sorted into the two lists below without a branch,
     // and each list is then worked through on its own.
-    for (size_t i = 0; i < list.size(); ++i) {
-      const endpoint& x = list[i];
-      const int32_t v = x.u;
-      const int32_t mv = mark[v];
-      if (mv < 0) {
-        w.queue.push_back(v);
-        mark[v] = reached;
-        node[v] = SteinerNode{nu.cluster, next, candidate(nu.path, u_query, x.eid), u};
-        continue;
+    if (in_part) {
+      // Nothing reads the next depth before the search is started again:
+      // only the joining edges are listed, to vertices reached and taken
+      // (bit 30 alone of the top two).
+      for (size_t i = 0; i < list.size(); ++i) {
+        const int32_t mv = mark[list[i].u];
+        joins[nj] = static_cast<int32_t>(i);
+        nj += static_cast<size_t>(static_cast<uint32_t>(mv) >> 30 == 1) &
+              static_cast<size_t>(((mv ^ mu) & kSteinerCluster) != 0);
       }
-      const size_t taken = (mv & kSteinerTaken) != 0;
-      joins[nj] = static_cast<int32_t>(i);
-      nj += taken & static_cast<size_t>(((mv ^ mu) & kSteinerCluster) != 0);
-      rivals[nr] = static_cast<int32_t>(i);
-      nr += (taken ^ 1) & static_cast<size_t>(((mv ^ reached) & (kSteinerOdd | kSteinerQuery)) == 0);
+    } else {
+      for (size_t i = 0; i < list.size(); ++i) {
+        const endpoint& x = list[i];
+        const int32_t v = x.u;
+        const int32_t mv = mark[v];
+        if (mv < 0) {
+          w.queue.push_back(v);
+          mark[v] = reached;
+          node[v] = SteinerNode{nu.cluster, next, candidate(nu.path, u_query, x.eid), u};
+          continue;
+        }
+        const size_t taken = (mv & kSteinerTaken) != 0;
+        joins[nj] = static_cast<int32_t>(i);
+        nj += taken & static_cast<size_t>(((mv ^ mu) & kSteinerCluster) != 0);
+        rivals[nr] = static_cast<int32_t>(i);
+        nr += (taken ^ 1) & static_cast<size_t>(((mv ^ reached) & (kSteinerOdd | kSteinerQuery)) == 0);
+      }
     }
     // Each vertex is in u's list once, so re-parenting one changes nothing
     // another entry of u reads.

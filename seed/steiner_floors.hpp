@@ -31,12 +31,12 @@ struct AttrFloor {
   int32_t gap = 0;
   bool holds = false;
   static constexpr bool kStops = true;
-  // Nearly every vertex of a depth may still join: taking a depth in part
-  // would leave out next to none.
-  static constexpr bool kSkips = false;
+  static constexpr bool kSkips = true;
   int64_t key(const SteinerNode& x, bool query) const {
     return query ? 0 : static_cast<int64_t>(x.path) - static_cast<int64_t>(top) * x.depth;
   }
+  // A hop further the shortfall has grown by at least the gap.
+  int64_t below(int64_t key) const { return holds ? key - gap : key; }
   double operator()(int32_t depth, int64_t key_a, int64_t key_b, int64_t key_up) const {
     if (!holds) return -std::numeric_limits<double>::infinity();
     const double g = gap, lack_a = -static_cast<double>(key_a);
@@ -66,6 +66,7 @@ struct TrussFloor {
   static constexpr bool kStops = true;
   static constexpr bool kSkips = true;
   int64_t key(const SteinerNode& x, bool query) const { return query ? std::numeric_limits<int32_t>::max() : x.path; }
+  int64_t below(int64_t key) const { return key; }
   double operator()(int32_t depth, int64_t key_a, int64_t key_b, int64_t key_up) const {
     double least = std::numeric_limits<double>::infinity();
     const double hops = static_cast<double>(add32(depth, depth));

@@ -40,7 +40,8 @@ std::vector<int32_t> random_query(std::mt19937& rng, int n) {
 // Runs the whole search and checks, for every joining edge it meets and
 // every depth from 0 to that of the end it is seen from, the floor asked as
 // the search asks it at that depth: with the highest key of each cluster at
-// the depth and at the one before.
+// the depth and at the one before, and about the next depth with those of
+// the depth alone.
 template <class Candidate, class Distance, class Floor>
 void expect_floor_below(QueryState& qs, const std::vector<int32_t>& Q, Candidate candidate, Distance distance,
                         const Floor& floor) {
@@ -75,6 +76,12 @@ void expect_floor_below(QueryState& qs, const std::vector<int32_t>& Q, Candidate
         const int64_t key_up = depth > 0 ? top[static_cast<size_t>(depth - 1) * q + nv.cluster] : kNoTop;
         EXPECT_LE(floor(depth, key_a, key_b, key_up), d + 1e-9)
             << "edge " << u << "-" << v << " depths " << nu.depth << " " << nv.depth << " at " << depth;
+        // As a depth taken in part asks about the depths after it, knowing
+        // only the keys of its own.
+        if (depth < nu.depth) {
+          EXPECT_LE(floor(depth + 1, floor.below(key_a), floor.below(key_b), key_b), d + 1e-9)
+              << "edge " << u << "-" << v << " depths " << nu.depth << " " << nv.depth << " after " << depth;
+        }
       }
     }
   steiner_release(qs);

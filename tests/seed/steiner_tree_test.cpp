@@ -218,6 +218,7 @@ struct PartFloor {
   static constexpr bool kStops = true;
   static constexpr bool kSkips = true;
   int64_t key(const SteinerNode& x, bool query) const { return query || x.parent % 2 == 0 ? 1 : 0; }
+  int64_t below(int64_t key) const { return key; }
   double operator()(int32_t depth, int64_t key_a, int64_t, int64_t) const { return depth >= 2 || key_a == 0 ? 1e9 : -1e9; }
 };
 
