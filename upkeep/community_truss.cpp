@@ -418,8 +418,10 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     const size_t x = static_cast<size_t>(rows.local(v));
     int32_t r = 0;
     for (const endpoint& e : qs.community.h.at(v)) {
+      // The graph has one edge per pair, so an entry between members is
+      // an edge of hset exactly when the rows were built with its pair.
       const int32_t z = rows.local(e.u);
-      if (z < 0 || !qs.community.hset.contains(e.eid)) covered = false;
+      if (z < 0 || !rows.built(static_cast<int32_t>(x), z)) covered = false;
       else if (rows.squared()) rank[x * n + static_cast<size_t>(z)] = r;
       ++r;
     }
@@ -436,6 +438,9 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
   // The members at an end of a peeled edge: only edges at them can have
   // lost a triangle, the others keep the support counted above.
   std::vector<uint8_t> moved(rows.members(), 0);
+  // Whether the supports of the edges not moved are the square's rather
+  // than s, and the edges the rows lost are still in hset.
+  bool from_square = false;
   if (levels > 0) {
     // The peeling stops after the first level that breaks the query apart
     // (after level 0 if the query never held), as the search from the top
@@ -468,20 +473,20 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
       if (square.size() < cells) square.resize(cells);
       const int32_t hold = peel_rows_square(rows, s, square.data(), levels, gone, stop);
       if (hold < levels) k = hold + 2;
-      // Only the edges of the levels below hold leave the community.
+      // Only the edges of the levels below hold leave the community: the
+      // others go back to the rows, and the edges left out of the rows
+      // leave hset below. The square holds the supports of the rows as the
+      // peeling left them, so only the edges at an end of an edge that
+      // went back have supports to count again.
       for (const auto& [cell, level] : gone) {
+        if (level < hold) continue;
         const int32_t x = static_cast<int32_t>(static_cast<size_t>(cell) / n);
         const int32_t z = static_cast<int32_t>(static_cast<size_t>(cell) % n);
         moved[static_cast<size_t>(x)] = 1;
         moved[static_cast<size_t>(z)] = 1;
-        if (level >= hold) {
-          rows.put_back(x, z);
-        } else {
-          const int32_t e = rows.edge_id_between(x, z);
-          qs.community.hset.erase(e);
-          qs.community.sup[e] = -1;
-        }
+        rows.put_back(x, z);
       }
+      from_square = true;
     } else {
       const int32_t hold = peel_rows(rows, s, levels, drop, gone, stop);
       if (hold < levels) k = hold + 2;
@@ -507,8 +512,16 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
   }
   for (size_t j = 0; j < edges.size(); ++j) {
     const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
-    const int32_t c = !qs.community.hset.contains(edges[j]) ? -1 : moved[x] || moved[z] ? rows.common(j) : s[j];
+    const bool present = rows.present(static_cast<int32_t>(x), static_cast<int32_t>(z));
+    const int32_t c = !present                ? -1
+                      : moved[x] || moved[z] ? rows.common(j)
+                      : from_square          ? qs.community.row_sup[x * n + z]
+                                             : s[j];
     if (c >= 0) qs.community.sup[edges[j]] = c;
+    else if (from_square) {
+      qs.community.hset.erase(edges[j]);
+      qs.community.sup[edges[j]] = -1;
+    }
     if (!covered) continue;
     if (rows.squared()) {
       kept[x * n + z] = c;
