@@ -243,11 +243,13 @@ int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* 
                          Gone& gone, Stop&& stop) {
   const size_t n = rows.members(), words = rows.words();
   std::vector<uint32_t> left(s.size());
+  int32_t lowest = INT32_MAX;
   for (size_t j = 0; j < s.size(); ++j) {
     const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
     square[x * n + z] = s[j];
     square[z * n + x] = s[j];
     left[j] = static_cast<uint32_t>(x * n + z);
+    lowest = std::min(lowest, s[j]);
   }
   size_t m = s.size();
   std::vector<uint32_t> stack(s.size());
@@ -301,7 +303,14 @@ int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* 
     for (const int32_t x : ends) touched[static_cast<size_t>(x)] = 0;
     return queued;
   };
-  for (int32_t i = 0; i < levels;) {
+  // Level 0 takes nothing out when every support is above 0, and the
+  // least support is known already: the pass that would find it is spared.
+  int32_t from = 0;
+  if (lowest > 0) {
+    if (stop(0, false)) return 0;
+    from = std::min(lowest, levels);
+  }
+  for (int32_t i = from; i < levels;) {
     const size_t before = gone.size();
     uint32_t least = 0;
     size_t k = level_pass(square, left.data(), m, i, todo, least);
