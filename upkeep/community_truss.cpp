@@ -533,8 +533,12 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     }
     if (!covered) continue;
     if (rows.squared()) {
-      kept[x * n + z] = c;
-      kept[z * n + x] = c;
+      // The square has the supports the peeling left already, -1 for an
+      // edge it took out.
+      if (!from_square || (present && (moved[x] || moved[z]))) {
+        kept[x * n + z] = c;
+        kept[z * n + x] = c;
+      }
     } else {
       kept[j] = c;
     }
