@@ -133,6 +133,15 @@ class BitRows {
   bool built(int32_t x, int32_t z) const {
     return (full_[static_cast<size_t>(x) * words_ + static_cast<size_t>(z) / 64] >> (z % 64)) & 1;
   }
+  // Edge j's ends and id are about to be read.
+  void fetch_ahead(size_t j) const {
+    __builtin_prefetch(ends_.data() + 2 * j);
+    __builtin_prefetch(eids_.data() + j);
+  }
+  // Over a square of members: the position of the edge between members
+  // x and z from its cell x * members() + z, and that cell about to be read.
+  int32_t position_of_cell(size_t cell) const { return grid_[cell]; }
+  void fetch_cell_ahead(size_t cell) const { __builtin_prefetch(grid_.data() + cell); }
   // The member positions of the ends of edge j.
   int32_t first_end(size_t j) const { return ends_[2 * j]; }
   int32_t second_end(size_t j) const { return ends_[2 * j + 1]; }

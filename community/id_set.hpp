@@ -27,6 +27,8 @@ class IdSet {
   bool contains(int64_t x) const { return x >= 0 && static_cast<size_t>(x) < universe_ && has(x); }
   // contains() for an id known to be in the universe, without a branch.
   bool contains_unchecked(int64_t x) const { return has(x); }
+  // x is about to be looked up (in the universe).
+  void fetch_ahead(int64_t x) const { __builtin_prefetch(flag_.data() + (static_cast<size_t>(x) >> 6)); }
   // Returns true when x was not a member.
   bool insert(int32_t x) {
     if (has(x)) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <optional>
 #include <utility>
 
@@ -65,7 +66,7 @@ namespace {
 struct SquareSupports {
   int32_t* s;
   size_t n;
-  static bool ranked() { return true; }
+  static constexpr bool ranked() { return true; }
   int32_t get(int32_t x, int32_t z) const { return s[static_cast<size_t>(x) * n + static_cast<size_t>(z)]; }
   void set(int32_t x, int32_t z, int32_t v) const {
     s[static_cast<size_t>(x) * n + static_cast<size_t>(z)] = v;
@@ -77,7 +78,7 @@ struct SquareSupports {
 struct PositionSupports {
   int32_t* s;
   const BitRows& rows;
-  static bool ranked() { return false; }
+  static constexpr bool ranked() { return false; }
   int32_t get(int32_t x, int32_t z) const { return s[rows.position_between(x, z)]; }
   void set(int32_t x, int32_t z, int32_t v) const { s[rows.position_between(x, z)] = v; }
 };
@@ -97,6 +98,16 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
   int32_t* const S = qs.work.S.data();
   RemovalLog& log = qs.removal;
   size_t head = 0, tail = 0;
+  // Over a square of members an edge is queued by its cell, which costs no
+  // read of the square of positions; the cell is turned into the edge's
+  // position a few walks before its turn, its read fetched ahead (see the
+  // walks below).
+  const size_t n = rows.members();
+  const bool by_cell = Supports::ranked() && n * n <= static_cast<size_t>(INT32_MAX);
+  auto queue = [&](int32_t x, int32_t z) {
+    S[tail++] = by_cell ? static_cast<int32_t>(static_cast<size_t>(x) * n + static_cast<size_t>(z))
+                        : rows.position_between(x, z);
+  };
   auto erase_at = [&](int32_t j) {
     const int32_t e = rows.edge_id(static_cast<size_t>(j));
     if (!com.hset.erase(e)) return;
@@ -127,7 +138,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
     const int32_t lx = rows.local(x.u);
     if (tdeg[x.u] > 0) {
       if (sup.get(lv, lx) >= k - 2) {
-        S[tail++] = rows.position_between(lv, lx);
+        queue(lv, lx);
         sup.set(lv, lx, k - 3);
         if (follow) sink(lv, lx);
       }
@@ -159,7 +170,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
     const int32_t s = sup.get(lp, lx);
     if (s < k - 2) return;
     if (s == k - 2) {
-      S[tail++] = rows.position_between(lp, lx);
+      queue(lp, lx);
       if (follow) sink(lp, lx);
       for (int32_t y : {p, x})
         if (--tdeg[y] == 0) {
@@ -177,13 +188,32 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
   auto lower_above = [&](int32_t ra, int32_t rb, const uint64_t* third) {
     for (const int32_t r : {ra, rb}) {
       const uint64_t* lr = low + static_cast<size_t>(r) * words;
-      for (size_t w = 0; w < words; ++w)
-        for (uint64_t bits = third[w] & ~lr[w]; bits != 0; bits &= bits - 1) {
-          const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
-          const int32_t s = sup.get(r, x);
-          if (s == k - 1) mark(r, x, true);
-          sup.set(r, x, s - 1);
-        }
+      if constexpr (Supports::ranked()) {
+        // The hottest loop of a long cascade: the row's cells are read and
+        // written in order, their mirrors a row apart, with every bound in
+        // a register (a store through the supports could otherwise be
+        // taken to change them).
+        const size_t stride = sup.n, cells = words;
+        const int32_t tight_at = k - 2;
+        int32_t* const own = sup.s + static_cast<size_t>(r) * stride;
+        int32_t* const mirror = sup.s + static_cast<size_t>(r);
+        for (size_t w = 0; w < cells; ++w)
+          for (uint64_t bits = third[w] & ~lr[w]; bits != 0; bits &= bits - 1) {
+            const size_t x = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            const int32_t s = own[x] - 1;
+            own[x] = s;
+            mirror[x * stride] = s;
+            if (s == tight_at) [[unlikely]] mark(r, static_cast<int32_t>(x), true);
+          }
+      } else {
+        for (size_t w = 0; w < words; ++w)
+          for (uint64_t bits = third[w] & ~lr[w]; bits != 0; bits &= bits - 1) {
+            const int32_t x = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+            const int32_t s = sup.get(r, x);
+            if (s == k - 1) mark(r, x, true);
+            sup.set(r, x, s - 1);
+          }
+      }
     }
   };
   // A walk that meets no tight edge queues nothing and kills nobody: its
@@ -210,7 +240,6 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
   // lower supports, in whatever order, and the tight ones are taken in the
   // order of the walking end's list, read from row_rank.
   const int32_t* const rank = sup.ranked() ? com.row_rank.data() : nullptr;
-  const size_t n = rows.members();
   std::vector<std::pair<int32_t, int32_t>> loud;
   std::vector<uint64_t> quiet(words);
   auto ranked_walk = [&](int32_t ra, int32_t rb, int32_t a, int32_t b) {
@@ -226,20 +255,51 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
         const int32_t y = rows.member(x);
         const int32_t lost = ((ta[w] >> (x % 64)) & 1) + ((tb[w] >> (x % 64)) & 1);
         if (tdeg[y] > 0 && tdeg[y] <= lost) return false;
-        loud.emplace_back(rank[static_cast<size_t>(ra) * n + static_cast<size_t>(x)], x);
+        loud.emplace_back(0, x);
       }
     }
     if ((tdeg[a] > 0 && tdeg[a] <= at_a) || (tdeg[b] > 0 && tdeg[b] <= at_b)) return false;
     for (size_t w = 0; w < words; ++w) quiet[w] = both[w] & ~(ta[w] | tb[w]);
     lower_above(ra, rb, quiet.data());
-    std::sort(loud.begin(), loud.end());
+    // A lone tight edge is lowered without reading its place in the list.
+    if (loud.size() > 1) {
+      for (auto& [r, x] : loud) r = rank[static_cast<size_t>(ra) * n + static_cast<size_t>(x)];
+      std::sort(loud.begin(), loud.end());
+    }
     for (const auto& [r, x] : loud) {
       lower(ra, x, a, rows.member(x));
       lower(rb, x, b, rows.member(x));
     }
     return true;
   };
+  // The queue is read ahead, as the reads of a walk's start are scattered
+  // and each waits on the one before: an edge's ends and id are fetched a
+  // few walks before its turn, then its place in hset, its ends' truss
+  // degrees and rows. Queued by cell, the entries from `ready` on are still
+  // cells: a cell's position is fetched from the square of positions
+  // earlier still, and read in place of the cell before the rest is fetched.
+  constexpr size_t kFar = 12, kNear = 6, kCell = 20;
+  size_t ready = 0;
   while (head < tail) {
+    if (by_cell) {
+      if (head + kCell < tail) rows.fetch_cell_ahead(static_cast<size_t>(S[head + kCell]));
+      for (const size_t until = std::min(tail, head + kFar + 1); ready < until; ++ready)
+        S[ready] = rows.position_of_cell(static_cast<size_t>(S[ready]));
+    }
+    if (head + kFar < tail) rows.fetch_ahead(static_cast<size_t>(S[head + kFar]));
+    if (head + kNear < tail) {
+      const size_t next = static_cast<size_t>(S[head + kNear]);
+      com.hset.fetch_ahead(rows.edge_id(next));
+      for (const int32_t r : {rows.first_end(next), rows.second_end(next)}) {
+        __builtin_prefetch(tdeg + rows.member(r));
+        if (follow)
+          for (const uint64_t* row : {rows.present_row(r), static_cast<const uint64_t*>(tight) + static_cast<size_t>(r) * words,
+                                      static_cast<const uint64_t*>(low) + static_cast<size_t>(r) * words}) {
+            for (size_t w = 0; w < words; w += 8) __builtin_prefetch(row + w);
+            __builtin_prefetch(row + words - 1);
+          }
+      }
+    }
     const int32_t j = S[head++];
     int32_t ra = rows.first_end(static_cast<size_t>(j)), rb = rows.second_end(static_cast<size_t>(j));
     int32_t a = rows.member(ra), b = rows.member(rb);

@@ -147,25 +147,34 @@ TEST(K2TrussMaintain, PathCases) {
 // and without either the full lists. Deletion after deletion, on random
 // dense groups over a sparse rest, the three give the same removal log,
 // community, supports and truss degrees.
-TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
+struct FormRuns {
   // Communities whose rows keep the supports by pair of members, and by
-  // edge position.
-  int squared = 0, by_position = 0;
-  for (unsigned seed = 1; seed <= 30; ++seed) {
+  // edge position; deletions over the square of members whose cascade took
+  // out more edges than the walks read ahead of their turn.
+  int squared = 0, by_position = 0, long_squared = 0;
+};
+
+// Seeds [from, to] of groups shaped `shape`, the level asked of the peeling
+// drawn from [k_lo, k_hi] (it may settle lower); up to `most_steps`
+// deletions of one to three random vertices.
+FormRuns rows_against_lists(unsigned from, unsigned to, const GroupsShape& shape, int k_lo, int k_hi, int most_steps) {
+  FormRuns runs;
+  for (unsigned seed = from; seed <= to; ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    const Pairs all = dense_groups(rng, {20, 120, 5, 36, 0.5, 5});
+    const Pairs all = dense_groups(rng, shape);
     QueryWorld w(all);
     const int32_t top = w.qs.gs.n - 1;
     std::vector<int32_t> Q = {pick(0, top)};
     if (pick(0, 1)) Q.push_back(pick(0, top));
     if (Q.size() == 2 && Q[0] == Q[1]) Q.pop_back();
     std::vector<std::vector<int32_t>> steps;
-    for (int i = pick(1, 4); i > 0; --i) {
+    for (int i = pick(1, most_steps); i > 0; --i) {
       std::vector<int32_t> list;
       for (int j = pick(1, 3); j > 0; --j) list.push_back(pick(0, top));
       steps.push_back(list);
     }
+    const int32_t asked = k_lo + static_cast<int32_t>(seed % static_cast<unsigned>(k_hi - k_lo + 1));
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     // Per form, the state after each deletion the upkeep accepted. A refusal
     // leaves the community part-way through its cascade, the walk over the
@@ -181,10 +190,11 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
     for (int form = 0; form < 3; ++form) {
       w.community(all, Q);
       const Ids members = w.vertices();
-      int32_t k = 3 + static_cast<int32_t>(seed % 4);
+      int32_t k = asked;
       Triangle_Truss(w.qs, Q, k);
       w.qs.community.kmax = k;
-      if (form == 0 && w.qs.community.row_sup_kept) ++(w.qs.community.rows.squared() ? squared : by_position);
+      const bool squared = w.qs.community.row_sup_kept && w.qs.community.rows.squared();
+      if (form == 0 && w.qs.community.row_sup_kept) ++(squared ? runs.squared : runs.by_position);
       if (form >= 1) w.qs.community.rows.clear();
       if (form == 2) w.qs.community.h[members[0]];  // touching a list ends the live copies
       const auto state = [&] {
@@ -200,7 +210,9 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
         bool fine = true;
         for (int32_t v : list) fine = fine && w.qs.community.hvset.contains(v);
         if (!fine) continue;
+        const int64_t before = w.qs.removal.rm_m;
         oks.push_back(Efficient_Truss_Maintain(w.qs, list));
+        if (form == 0 && squared && w.qs.removal.rm_m - before > 64) ++runs.long_squared;
         if (!oks.back()) break;
         seen.push_back(state());
       }
@@ -210,8 +222,8 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
     for (int form = 1; form < 3; ++form) {
       SCOPED_TRACE(testing::Message() << "form " << form);
       EXPECT_EQ(kept[form], kept[0]);
-      ASSERT_EQ(states[form].size(), states[0].size());
-      for (size_t i = 0; i < states[0].size(); ++i) {
+      EXPECT_EQ(states[form].size(), states[0].size());
+      for (size_t i = 0; i < std::min(states[form].size(), states[0].size()); ++i) {
         SCOPED_TRACE(testing::Message() << "after deletion " << i);
         EXPECT_EQ(states[form][i].log, states[0][i].log);
         EXPECT_EQ(states[form][i].edges, states[0][i].edges);
@@ -221,8 +233,22 @@ TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
       }
     }
   }
-  EXPECT_GT(squared, 0);
-  EXPECT_GT(by_position, 0);
+  return runs;
+}
+
+TEST(EfficientTrussMaintain, RowsAndLiveListsWalkAsTheFullLists) {
+  const FormRuns runs = rows_against_lists(1, 30, {20, 120, 5, 36, 0.5, 5}, 3, 6, 4);
+  EXPECT_GT(runs.squared, 0);
+  EXPECT_GT(runs.by_position, 0);
+}
+
+// The same over large dense groups peeled from high levels, where a
+// deletion often brings the whole group down, queue after queue of edges
+// long past what the walks read ahead, and often reaches a query vertex.
+TEST(EfficientTrussMaintain, RowsWalkAsTheFullListsThroughLongCascades) {
+  const FormRuns runs = rows_against_lists(1, 150, {40, 110, 25, 70, 0.6, 3}, 8, 30, 6);
+  EXPECT_GT(runs.squared, 50);
+  EXPECT_GT(runs.long_squared, 50);
 }
 
 // The edges of `all` that lie in a triangle of edges that do, again and
