@@ -80,6 +80,12 @@ struct Community {
   // With row_sup by pair of members: the place of member z in the list of
   // member x in h (x * n + z), the order the triangle walks follow.
   std::vector<int32_t> row_rank;
+  // The peeling's room, kept from one community to the next so that no
+  // community pays for fresh pages: the supports as first counted, the
+  // edges left and waiting, and the edges taken out with their levels.
+  std::vector<int32_t> peel_sup;
+  std::vector<uint32_t> peel_left, peel_todo;
+  std::vector<std::pair<int32_t, int32_t>> peel_gone;
   // The edges by their lower end, laid with the supports of a community
   // that then only shrinks (see UpwardLists).
   UpwardLists up;

@@ -240,9 +240,9 @@ int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&&
 // same edges at every level as peel_rows().
 template <typename Stop>
 int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* const square, int32_t levels,
-                         Gone& gone, Stop&& stop) {
+                         Gone& gone, Stop&& stop, std::vector<uint32_t>& left, std::vector<uint32_t>& stack) {
   const size_t n = rows.members(), words = rows.words();
-  std::vector<uint32_t> left(s.size());
+  left.resize(s.size());
   int32_t lowest = INT32_MAX;
   for (size_t j = 0; j < s.size(); ++j) {
     const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
@@ -252,7 +252,7 @@ int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* 
     lowest = std::min(lowest, s[j]);
   }
   size_t m = s.size();
-  std::vector<uint32_t> stack(s.size());
+  stack.resize(s.size());
   uint32_t* const todo = stack.data();
   const auto take = [&](uint32_t cell, int32_t i) {
     const size_t x = cell / n, z = cell % n;
@@ -435,7 +435,8 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
       ++r;
     }
   }
-  std::vector<int32_t> s(edges.size());
+  std::vector<int32_t>& s = qs.community.peel_sup;
+  s.resize(edges.size());
   int32_t top = 0, least = INT32_MAX;
   for (size_t j = 0; j < edges.size(); ++j) {
     s[j] = rows.common(j);
@@ -443,7 +444,8 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
     least = std::min(least, s[j]);
   }
   const int32_t levels = peel_levels(k, top);
-  Gone gone;
+  Gone& gone = qs.community.peel_gone;
+  gone.clear();
   // The members at an end of a peeled edge: only edges at them can have
   // lost a triangle, the others keep the support counted above.
   std::vector<uint8_t> moved(rows.members(), 0);
@@ -480,7 +482,8 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
       if (stop(0, false)) k = 2;
     } else if (rows.squared() && cells <= static_cast<size_t>(INT32_MAX)) {
       if (square.size() < cells) square.resize(cells);
-      const int32_t hold = peel_rows_square(rows, s, square.data(), levels, gone, stop);
+      const int32_t hold = peel_rows_square(rows, s, square.data(), levels, gone, stop, qs.community.peel_left,
+                                            qs.community.peel_todo);
       if (hold < levels) k = hold + 2;
       // Only the edges of the levels below hold leave the community: the
       // others go back to the rows, and the edges left out of the rows
