@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "community/query_state.hpp"
@@ -82,15 +83,17 @@ constexpr int64_t kNoTop = std::numeric_limits<int64_t>::min();
 // by then, and every entry it gave a taken vertex, is what the whole search
 // gives them.
 //
-// A floor with kSkips may also have a depth taken in part: once no joining
-// edge seen from a vertex of the next depth or deeper can be kept, only the
-// vertices of this depth that may still be an end of a kept edge are taken,
-// and the search stops where the next depth begins. Those left out would
-// have queued or re-parented vertices of the next depth, so such a search
-// is not resumed but started again when it must go through, and meanwhile
-// the vertices taken queue and re-parent none either. Its
-// below(key) is the most that a vertex reached from one that ranks key can
-// rank.
+// A depth's joining edges are all found before its vertices reach the next
+// depth. If by then no joining edge seen from a vertex of the next depth or
+// deeper can be kept, judged by the keys of this depth and floor.below(key),
+// the most that a vertex reached from one that ranks key can rank, the
+// search stops without queuing the next depth; such a search is not resumed
+// but started again when it must go through.
+//
+// A floor with kSkips may also have a depth taken in part: when that is
+// already so as the depth begins, only the vertices of this depth that may
+// still be an end of a kept edge are taken, and the search stops there in
+// the same way.
 struct NoFloor {
   static constexpr bool kStops = false;
   static constexpr bool kSkips = false;
@@ -168,119 +171,61 @@ bool steiner_may_join(const SteinerWork& w, const Floor& floor, int32_t depth, s
 // taken.
 void steiner_restart(QueryState& qs);
 
-template <class Candidate, class Distance, class Floor = NoFloor>
-void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floor floor = {}) {
-  SteinerWork& w = qs.steiner;
-  SteinerNode* const node = w.node.data();
-  int32_t* const mark = w.mark.data();
-  int32_t depth = -1;
-  if (w.restart) steiner_restart(qs);
-  const size_t from = w.resume;
-  w.resume = std::numeric_limits<size_t>::max();
-  const size_t q = w.pairs_q;
-  if constexpr (Floor::kStops) {
-    w.top.assign(q, kNoTop);
-    w.top_before.assign(q, kNoTop);
-  }
-  // Taking the vertices of the current depth in part.
-  bool in_part = false;
-  for (size_t head = from; head < w.queue.size(); ++head) {
-    const int32_t u = w.queue[head];
-    if constexpr (Floor::kStops) {
-      // The vertices of a depth are all queued, with their final values,
-      // once the first of them is taken, and none of the next is queued
-      // yet. Every vertex taken from here on descends from one of them, in
-      // its cluster and with no larger value; a joining edge seen from it
-      // meets a vertex of this depth or deeper, or one of the depth before.
-      if (node[u].depth != depth) {
-        if (in_part) break;
-        depth = node[u].depth;
-        w.top.swap(w.top_before);
-        std::fill(w.top.begin(), w.top.end(), kNoTop);
-        for (size_t i = head; i < w.queue.size(); ++i) {
-          const int32_t v = w.queue[i];
-          int64_t& top = w.top[static_cast<size_t>(node[v].cluster)];
-          top = std::max(top, floor.key(node[v], (mark[v] & kSteinerQuery) != 0));
-        }
-        if (head > from && steiner_may_stop(w, floor, depth)) {
-          w.resume = head;
-          return;
-        }
-        if constexpr (Floor::kSkips)
-          in_part = head > from && q <= kSkipClusters && steiner_may_stop_after(w, floor, depth);
-      }
-      // No edge of a vertex left out would be kept. It is not taken, so the
-      // vertices taken after it see it as one of their depth not taken
-      // yet: no vertex to re-parent, and no end of a joining edge.
-      if (in_part &&
-          !steiner_may_join(w, floor, depth, static_cast<size_t>(node[u].cluster),
-                            floor.key(node[u], (mark[u] & kSteinerQuery) != 0)))
-        continue;
-    }
-    // u is taken: nothing changes its entry any more.
-    const int32_t mu = mark[u] |= kSteinerTaken;
-    const SteinerNode nu = node[u];
-    const bool u_query = mu & kSteinerQuery;
-    const int32_t next = nu.depth + 1;
-    // A vertex reached but not taken lies at u's depth or the next one, so
-    // its parity tells which.
-    const int32_t reached = nu.cluster | ((next & 1) ? kSteinerOdd : 0);
+// The steps of steiner_search for one taken vertex u, whose list is
+// sorted into places without a branch and each kind then worked through on
+// its own: the value is priced only where it can count, at a vertex reached
+// for the first time or at one the next depth may still re-parent. Each
+// vertex is in u's list once, so what one entry writes no other entry of u
+// has read.
+template <class Candidate, class Distance>
+struct SteinerStep {
+  QueryState& qs;
+  SteinerWork& w;
+  SteinerNode* const node;
+  int32_t* const mark;
+  Candidate& candidate;
+  Distance& distance;
+
+  std::span<const endpoint> list_of(int32_t u) {
     const auto list = adj(qs.gs, u);
     if (w.joins.size() < list.size()) {
       w.joins.resize(list.size());
       w.rivals.resize(list.size());
     }
-    int32_t* const joins = w.joins.data();
-    int32_t* const rivals = w.rivals.data();
-    size_t nj = 0, nr = 0;
-    // The value is priced only where it can count: at a vertex reached for
-    // the first time, or at one the next level may still re-parent. Which
-    // of the two, or a joining edge, or neither, is a coin toss per entry:
-    // the entries are sorted into the two lists below without a branch,
-    // and each list is then worked through on its own.
-    if (in_part) {
-      // Nothing reads the next depth before the search is started again:
-      // only the joining edges are listed, to vertices reached and taken
-      // (bit 30 alone of the top two).
-      for (size_t i = 0; i < list.size(); ++i) {
-        const int32_t mv = mark[list[i].u];
-        joins[nj] = static_cast<int32_t>(i);
-        nj += static_cast<size_t>(static_cast<uint32_t>(mv) >> 30 == 1) &
-              static_cast<size_t>(((mv ^ mu) & kSteinerCluster) != 0);
-      }
-    } else {
-      for (size_t i = 0; i < list.size(); ++i) {
-        const endpoint& x = list[i];
-        const int32_t v = x.u;
-        const int32_t mv = mark[v];
-        if (mv < 0) {
-          w.queue.push_back(v);
-          mark[v] = reached;
-          node[v] = SteinerNode{nu.cluster, next, candidate(nu.path, u_query, x.eid), u};
-          continue;
-        }
-        const size_t taken = (mv & kSteinerTaken) != 0;
-        joins[nj] = static_cast<int32_t>(i);
-        nj += taken & static_cast<size_t>(((mv ^ mu) & kSteinerCluster) != 0);
-        rivals[nr] = static_cast<int32_t>(i);
-        nr += (taken ^ 1) & static_cast<size_t>(((mv ^ reached) & (kSteinerOdd | kSteinerQuery)) == 0);
-      }
+    return list;
+  }
+
+  // A vertex reached but not taken lies at u's depth or the next one, so
+  // its parity tells which.
+  static int32_t reached_mark(const SteinerNode& nu) { return nu.cluster | (((nu.depth + 1) & 1) ? kSteinerOdd : 0); }
+
+  // Marks u taken: nothing changes its entry any more.
+  void take(int32_t u) { mark[u] |= kSteinerTaken; }
+
+  // Prices and notes the joining edges of u, taken, to vertices of other
+  // clusters taken before it.
+  void joins(int32_t u) {
+    const int32_t mu = mark[u];
+    const SteinerNode nu = node[u];
+    const auto list = list_of(u);
+    int32_t* const places = w.joins.data();
+    size_t nj = 0;
+    // Reached and taken: bit 30 alone of the top two (the mark -1 of a
+    // vertex not reached has every bit set).
+    for (size_t i = 0; i < list.size(); ++i) {
+      const int32_t mv = mark[list[i].u];
+      places[nj] = static_cast<int32_t>(i);
+      nj += static_cast<size_t>(static_cast<uint32_t>(mv) >> 30 == 1) &
+            static_cast<size_t>(((mv ^ mu) & kSteinerCluster) != 0);
     }
-    // Each vertex is in u's list once, so re-parenting one changes nothing
-    // another entry of u reads.
-    for (size_t k = 0; k < nr; ++k) {
-      const endpoint& x = list[static_cast<size_t>(rivals[k])];
-      const int32_t c = candidate(nu.path, u_query, x.eid);
-      SteinerNode& nv = node[x.u];
-      if (nv.path < c) {
-        nv.parent = u;
-        nv.cluster = nu.cluster;
-        nv.path = c;
-        mark[x.u] = reached;
-      }
-    }
+    note(u, mu, nu, list, places, nj);
+  }
+
+  void note(int32_t u, int32_t mu, const SteinerNode& nu, std::span<const endpoint> list, const int32_t* places,
+            size_t nj) {
+    const bool u_query = mu & kSteinerQuery;
     for (size_t k = 0; k < nj; ++k) {
-      const size_t i = static_cast<size_t>(joins[k]);
+      const size_t i = static_cast<size_t>(places[k]);
       const endpoint& x = list[i];
       const int32_t v = x.u;
       const SteinerNode& nv = node[v];
@@ -292,9 +237,120 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
         steiner_note(qs, nv.cluster, nu.cluster, v, u, x.eid, -1, distance(nv, v_query, nu, u_query, x.eid));
     }
   }
-  if (in_part) {
-    w.resume = 0;
-    w.restart = true;
+
+  // Queues the vertices u, taken, reaches first and re-parents those of
+  // the next depth it offers more; with `with_joins`, also does what
+  // joins(u) does, in the same pass over the list.
+  template <bool with_joins>
+  void reach(int32_t u) {
+    const int32_t mu = mark[u];
+    const SteinerNode nu = node[u];
+    const bool u_query = mu & kSteinerQuery;
+    const int32_t next = nu.depth + 1;
+    const int32_t reached = reached_mark(nu);
+    const auto list = list_of(u);
+    int32_t* const places = w.joins.data();
+    int32_t* const rivals = w.rivals.data();
+    size_t nj = 0, nr = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const endpoint& x = list[i];
+      const int32_t v = x.u;
+      const int32_t mv = mark[v];
+      if (mv < 0) {
+        w.queue.push_back(v);
+        mark[v] = reached;
+        node[v] = SteinerNode{nu.cluster, next, candidate(nu.path, u_query, x.eid), u};
+        continue;
+      }
+      const size_t taken = (mv & kSteinerTaken) != 0;
+      if constexpr (with_joins) {
+        places[nj] = static_cast<int32_t>(i);
+        nj += taken & static_cast<size_t>(((mv ^ mu) & kSteinerCluster) != 0);
+      }
+      rivals[nr] = static_cast<int32_t>(i);
+      nr += (taken ^ 1) & static_cast<size_t>(((mv ^ reached) & (kSteinerOdd | kSteinerQuery)) == 0);
+    }
+    for (size_t k = 0; k < nr; ++k) {
+      const endpoint& x = list[static_cast<size_t>(rivals[k])];
+      const int32_t c = candidate(nu.path, u_query, x.eid);
+      SteinerNode& nv = node[x.u];
+      if (nv.path < c) {
+        nv.parent = u;
+        nv.cluster = nu.cluster;
+        nv.path = c;
+        mark[x.u] = reached;
+      }
+    }
+    if constexpr (with_joins) note(u, mu, nu, list, places, nj);
+  }
+};
+
+template <class Candidate, class Distance, class Floor = NoFloor>
+void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floor floor = {}) {
+  SteinerWork& w = qs.steiner;
+  SteinerStep<Candidate, Distance> step{qs, w, w.node.data(), w.mark.data(), candidate, distance};
+  const SteinerNode* const node = step.node;
+  const int32_t* const mark = step.mark;
+  if (w.restart) steiner_restart(qs);
+  const size_t from = w.resume;
+  w.resume = std::numeric_limits<size_t>::max();
+  if constexpr (!Floor::kStops) {
+    for (size_t head = from; head < w.queue.size(); ++head) {
+      const int32_t u = w.queue[head];
+      step.take(u);
+      step.template reach<true>(u);
+    }
+  } else {
+    const size_t q = w.pairs_q;
+    w.top.assign(q, kNoTop);
+    w.top_before.assign(q, kNoTop);
+    // A depth at a time. Its vertices are all queued, with their final
+    // values, once the first of them is taken, and none of the next is
+    // queued yet. Every vertex taken from here on descends from one of
+    // them, in its cluster and with no larger value; a joining edge seen
+    // from it meets a vertex of this depth or deeper, or one of the depth
+    // before.
+    for (size_t head = from; head < w.queue.size();) {
+      const size_t end = w.queue.size();
+      const int32_t depth = node[w.queue[head]].depth;
+      w.top.swap(w.top_before);
+      std::fill(w.top.begin(), w.top.end(), kNoTop);
+      for (size_t i = head; i < end; ++i) {
+        const int32_t v = w.queue[i];
+        int64_t& top = w.top[static_cast<size_t>(node[v].cluster)];
+        top = std::max(top, floor.key(node[v], (mark[v] & kSteinerQuery) != 0));
+      }
+      if (head > from && steiner_may_stop(w, floor, depth)) {
+        w.resume = head;
+        return;
+      }
+      // Taking the depth in part.
+      bool in_part = false;
+      if constexpr (Floor::kSkips)
+        in_part = head > from && q <= kSkipClusters && steiner_may_stop_after(w, floor, depth);
+      // The joining edges first: those of a vertex meet only vertices of
+      // this depth or the one before, whose entries are final, and once
+      // they are all known the next depth may turn out not to be needed.
+      for (size_t i = head; i < end; ++i) {
+        const int32_t u = w.queue[i];
+        // No edge of a vertex left out would be kept. It is not taken, so
+        // the vertices taken after it see it as one of their depth not
+        // taken yet: no end of a joining edge.
+        if (in_part && !steiner_may_join(w, floor, depth, static_cast<size_t>(node[u].cluster),
+                                         floor.key(node[u], (mark[u] & kSteinerQuery) != 0)))
+          continue;
+        step.take(u);
+        step.joins(u);
+      }
+      // Nothing reads the next depth before the search is started again.
+      if (in_part || steiner_may_stop_after(w, floor, depth)) {
+        w.resume = 0;
+        w.restart = true;
+        return;
+      }
+      for (size_t i = head; i < end; ++i) step.template reach<false>(w.queue[i]);
+      head = end;
+    }
   }
 }
 

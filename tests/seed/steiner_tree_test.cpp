@@ -232,8 +232,23 @@ std::vector<std::tuple<int, int, int, int, int, int>> search_state(const QuerySt
   return out;
 }
 
-TEST(SteinerSearch, StartedAgainAfterADepthTakenInPart) {
-  int parts = 0;
+// Takes depth 1 whole, and then finds the depths after it not needed once
+// its joining edges are known: a search that went so is started again when
+// it must go through.
+struct PastJoinsFloor {
+  static constexpr bool kStops = true;
+  static constexpr bool kSkips = false;
+  int64_t key(const SteinerNode&, bool) const { return 0; }
+  int64_t below(int64_t key) const { return key; }
+  double operator()(int32_t depth, int64_t, int64_t, int64_t) const { return depth >= 2 ? 1e9 : -1e9; }
+};
+
+// A search with `floor` that must be started again, then the whole search
+// on the same state, against the whole search on a fresh one; returns how
+// many queries had to be started again.
+template <class Floor>
+int expect_started_again_as_whole(const Floor& floor) {
+  int again_count = 0;
   for (unsigned seed = 1; seed <= 6; ++seed) {
     const Pairs edges = test::random_graph(40, 0.15, seed);
     const QueryWorld world(edges);
@@ -247,12 +262,12 @@ TEST(SteinerSearch, StartedAgainAfterADepthTakenInPart) {
       auto distance = [&](const SteinerNode& x, bool, const SteinerNode& y, bool, int32_t e) {
         return static_cast<double>(x.depth + y.depth + 1) + 2.5 * (gs.maxtruss - gs.truss[e]);
       };
-      ASSERT_TRUE(steiner_prepare(again.qs, Q));
-      steiner_search(again.qs, candidate, distance, PartFloor{});
+      EXPECT_TRUE(steiner_prepare(again.qs, Q));
+      steiner_search(again.qs, candidate, distance, floor);
       if (!again.qs.steiner.restart) continue;
-      ++parts;
+      ++again_count;
       steiner_search(again.qs, candidate, distance);
-      ASSERT_TRUE(steiner_prepare(whole.qs, Q));
+      EXPECT_TRUE(steiner_prepare(whole.qs, Q));
       steiner_search(whole.qs, candidate, distance);
       EXPECT_EQ(search_state(again.qs), search_state(whole.qs)) << seed << " " << Q[0] << " " << Q[1];
       steiner_scan(again.qs, distance);
@@ -262,10 +277,16 @@ TEST(SteinerSearch, StartedAgainAfterADepthTakenInPart) {
       EXPECT_EQ(again.edges(), whole.edges());
       steiner_release(again.qs);
       steiner_release(whole.qs);
-      for (int v = 0; v <= gs.n; ++v) ASSERT_EQ(again.qs.steiner.mark[v], -1);
+      for (int v = 0; v <= gs.n; ++v) EXPECT_EQ(again.qs.steiner.mark[v], -1);
     }
   }
-  EXPECT_GT(parts, 0);
+  return again_count;
+}
+
+TEST(SteinerSearch, StartedAgainAfterADepthTakenInPart) { EXPECT_GT(expect_started_again_as_whole(PartFloor{}), 0); }
+
+TEST(SteinerSearch, StartedAgainAfterStoppingPastADepthsJoiningEdges) {
+  EXPECT_GT(expect_started_again_as_whole(PastJoinsFloor{}), 0);
 }
 
 TEST(SteinerPrune, ChainsOfNonQueryLeaves) {
