@@ -51,6 +51,9 @@ struct SteinerWork {
   // Per cluster, the highest rank among the vertices of the depth being
   // taken and among those of the depth before, for the early stop.
   std::vector<int64_t> top, top_before;
+  // Per cluster, the highest rank a vertex reached from the depth being
+  // taken can have.
+  std::vector<int64_t> top_passed;
   std::vector<weigthed_edge> accepted;  // records a Kruskal pass accepted
   std::vector<int32_t> prune;           // leaf queue of the pruning
   // Per pair of query positions (a * q + b), the joining edge recorded with
@@ -62,6 +65,9 @@ struct SteinerWork {
   // Whether the search left vertices out of a depth it took: it is then
   // started again rather than resumed.
   bool restart = false;
+  // Per vertex, the largest trussness of its edges, -1 until asked for:
+  // found once and kept from call to call, as the graph does not change.
+  std::vector<int32_t> vertex_truss;
 };
 
 }  // namespace tk

@@ -27,16 +27,23 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
   bool bounded = heaviest <= std::numeric_limits<int32_t>::max() / (2 * static_cast<int64_t>(gs.n) + 3);
   // The heaviest weight: an edge outside the keywords' subgraphs weighs
   // its trussness, at most maxtruss.
+  // And the most the keywords add to an edge's trussness: at most the
+  // largest keyword trussness of each.
   int32_t heaviest_edge = gs.maxtruss;
-  for (int32_t k : W)
+  int64_t bonus = 0;
+  for (int32_t k : W) {
+    int32_t most = 0;
     for (int32_t e : edges_of(ke, k)) {
       const int32_t t = attr_truss_get(qs.attr_truss, e, k);
       if (t != -1) {
         w.weight[e] = add32(w.weight[e], t);
         bounded = bounded && t >= 0 && w.weight[e] <= top;
         heaviest_edge = std::max(heaviest_edge, w.weight[e]);
+        most = std::max(most, t);
       }
     }
+    bonus += most;
+  }
   const int32_t* const weight = w.weight.data();
 
   if (steiner_prepare(qs, Q)) {
@@ -52,7 +59,8 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
     auto candidate = [&](int32_t path_u, bool u_query, int32_t e) {
       return u_query ? weight[e] : add32(path_u, weight[e]);
     };
-    steiner_search(qs, candidate, distance, AttrFloor{top, bounded ? sub32(top, heaviest_edge) : 0, bounded});
+    steiner_search(qs, candidate, distance, AttrFloor{top, bounded ? sub32(top, heaviest_edge) : 0, bounded,
+                                                      bounded ? static_cast<int32_t>(std::min<int64_t>(bonus, top)) : 0});
     steiner_scan(qs, distance, [&] { steiner_search(qs, candidate, distance); });
     steiner_join(qs, Q);
   }

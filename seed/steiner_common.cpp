@@ -1,5 +1,6 @@
 #include "seed/steiner_common.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,7 @@ void ensure_work(QueryState& qs) {
   if (w.node.size() == n1) return;
   w.node.assign(n1, SteinerNode{-1, kUnreached, 0, 0});
   w.mark.assign(n1, -1);
+  w.vertex_truss.assign(n1, -1);
   w.queue.clear();
 }
 
@@ -61,6 +63,15 @@ bool steiner_prepare(QueryState& qs, const std::vector<int32_t>& Q) {
     com.qset.insert(v);
   }
   return q != 1;
+}
+
+int32_t steiner_vertex_truss(QueryState& qs, int32_t v) {
+  int32_t& t = qs.steiner.vertex_truss[v];
+  if (t < 0) {
+    t = 0;
+    for (const endpoint& x : adj(qs.gs, v)) t = std::max(t, qs.gs.truss[x.eid]);
+  }
+  return t;
 }
 
 void steiner_restart(QueryState& qs) {

@@ -88,7 +88,9 @@ constexpr int64_t kNoTop = std::numeric_limits<int64_t>::min();
 // deeper can be kept, judged by the keys of this depth and floor.below(key),
 // the most that a vertex reached from one that ranks key can rank, the
 // search stops without queuing the next depth; such a search is not resumed
-// but started again when it must go through.
+// but started again when it must go through. A floor with kBelowByVertex
+// may tell that more closely by the largest trussness t of the edges of the
+// vertex reached from: below_at(key, t).
 //
 // A floor with kSkips may also have a depth taken in part: when that is
 // already so as the depth begins, only the vertices of this depth that may
@@ -97,8 +99,10 @@ constexpr int64_t kNoTop = std::numeric_limits<int64_t>::min();
 struct NoFloor {
   static constexpr bool kStops = false;
   static constexpr bool kSkips = false;
+  static constexpr bool kBelowByVertex = false;
   int64_t key(const SteinerNode&, bool) const { return 0; }
   int64_t below(int64_t key) const { return key; }
+  int64_t below_at(int64_t key, int32_t) const { return key; }
   double operator()(int32_t, int64_t, int64_t, int64_t) const { return -std::numeric_limits<double>::infinity(); }
 };
 
@@ -170,6 +174,38 @@ bool steiner_may_join(const SteinerWork& w, const Floor& floor, int32_t depth, s
 // Puts the search back to its start: only the query vertices queued, none
 // taken.
 void steiner_restart(QueryState& qs);
+
+// The largest trussness of v's edges (0 without edges), v in the graph.
+int32_t steiner_vertex_truss(QueryState& qs, int32_t v);
+
+// steiner_may_stop_after with the keys that the vertices of `depth`, from
+// head to end in the queue, can pass on told apart by the trussness of
+// their edges: worth asking only where every pair of clusters with
+// vertices at the depth has been joined.
+template <class Floor>
+bool steiner_may_stop_after_by_vertex(QueryState& qs, const Floor& floor, int32_t depth, size_t head, size_t end) {
+  SteinerWork& w = qs.steiner;
+  const size_t q = w.pairs_q;
+  for (size_t a = 0; a < q; ++a)
+    for (size_t b = a + 1; b < q; ++b)
+      if (w.top[a] != kNoTop && w.top[b] != kNoTop && !(w.least[a * q + b] < kNoFarJoin)) return false;
+  std::vector<int64_t>& passed = w.top_passed;
+  passed.assign(q, kNoTop);
+  for (size_t i = head; i < end; ++i) {
+    const int32_t v = w.queue[i];
+    const SteinerNode& x = w.node[v];
+    int64_t& t = passed[static_cast<size_t>(x.cluster)];
+    t = std::max(t, floor.below_at(floor.key(x, (w.mark[v] & kSteinerQuery) != 0), steiner_vertex_truss(qs, v)));
+  }
+  for (size_t a = 0; a < q; ++a) {
+    if (w.top[a] == kNoTop) continue;
+    for (size_t b = 0; b < q; ++b)
+      if (b != a && w.top[b] != kNoTop &&
+          steiner_may_keep(w, floor, add32(depth, 1), a, b, passed[a], passed[b], w.top[b]))
+        return false;
+  }
+  return true;
+}
 
 // The steps of steiner_search for one taken vertex u, whose list is
 // sorted into places without a branch and each kind then worked through on
@@ -343,7 +379,8 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
         step.joins(u);
       }
       // Nothing reads the next depth before the search is started again.
-      if (in_part || steiner_may_stop_after(w, floor, depth)) {
+      if (in_part || steiner_may_stop_after(w, floor, depth) ||
+          (Floor::kBelowByVertex && steiner_may_stop_after_by_vertex(qs, floor, depth, head, end))) {
         w.resume = 0;
         w.restart = true;
         return;

@@ -26,17 +26,26 @@ namespace tk {
 // and it is also at least twice x's: x kept the heaviest of its parents'
 // paths, and y offered it its own path and the edge. Only where no weight
 // is outside [0, top] and no path weight can wrap does the bound hold.
+//
+// An edge weighs its trussness and at most `bonus` more: a hop further from
+// a vertex whose edges' trussness is at most t the shortfall has grown by at
+// least top - t - bonus, and by the gap.
 struct AttrFloor {
   int32_t top = 0;
   int32_t gap = 0;
   bool holds = false;
+  int32_t bonus = 0;
   static constexpr bool kStops = true;
   static constexpr bool kSkips = true;
+  static constexpr bool kBelowByVertex = true;
   int64_t key(const SteinerNode& x, bool query) const {
     return query ? 0 : static_cast<int64_t>(x.path) - static_cast<int64_t>(top) * x.depth;
   }
-  // A hop further the shortfall has grown by at least the gap.
   int64_t below(int64_t key) const { return holds ? key - gap : key; }
+  int64_t below_at(int64_t key, int32_t t) const {
+    if (!holds) return key;
+    return key - std::max<int64_t>(gap, static_cast<int64_t>(top) - t - bonus);
+  }
   double operator()(int32_t depth, int64_t key_a, int64_t key_b, int64_t key_up) const {
     if (!holds) return -std::numeric_limits<double>::infinity();
     const double g = gap, lack_a = -static_cast<double>(key_a);
@@ -66,7 +75,9 @@ struct TrussFloor {
   static constexpr bool kStops = true;
   static constexpr bool kSkips = true;
   int64_t key(const SteinerNode& x, bool query) const { return query ? std::numeric_limits<int32_t>::max() : x.path; }
+  static constexpr bool kBelowByVertex = false;
   int64_t below(int64_t key) const { return key; }
+  int64_t below_at(int64_t key, int32_t) const { return key; }
   double operator()(int32_t depth, int64_t key_a, int64_t key_b, int64_t key_up) const {
     double least = std::numeric_limits<double>::infinity();
     const double hops = static_cast<double>(add32(depth, depth));

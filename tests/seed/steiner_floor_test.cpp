@@ -58,10 +58,15 @@ void expect_floor_below(QueryState& qs, const std::vector<int32_t>& Q, Candidate
   // top[d * q + c]: the highest key of cluster c at depth d.
   std::vector<int64_t> top(static_cast<size_t>(deepest + 1) * q, kNoTop);
   auto is_query = [&](int32_t v) { return (w.mark[v] & kSteinerQuery) != 0; };
+  // passed[d * q + c]: the most a vertex reached from one of cluster c at
+  // depth d can rank, as the vertex's trussness tells it.
+  std::vector<int64_t> passed(top.size(), kNoTop);
   for (int32_t v : w.queue) {
     const SteinerNode& x = w.node[v];
     int64_t& t = top[static_cast<size_t>(x.depth) * q + x.cluster];
     t = std::max(t, floor.key(x, is_query(v)));
+    int64_t& p = passed[static_cast<size_t>(x.depth) * q + x.cluster];
+    p = std::max(p, floor.below_at(floor.key(x, is_query(v)), steiner_vertex_truss(qs, v)));
   }
   for (int32_t u : w.queue)
     for (const endpoint& p : adj(qs.gs, u)) {
@@ -81,6 +86,11 @@ void expect_floor_below(QueryState& qs, const std::vector<int32_t>& Q, Candidate
         if (depth < nu.depth) {
           EXPECT_LE(floor(depth + 1, floor.below(key_a), floor.below(key_b), key_b), d + 1e-9)
               << "edge " << u << "-" << v << " depths " << nu.depth << " " << nv.depth << " after " << depth;
+          const int64_t passed_a = passed[static_cast<size_t>(depth) * q + nu.cluster];
+          const int64_t passed_b = passed[static_cast<size_t>(depth) * q + nv.cluster];
+          EXPECT_LE(floor(depth + 1, passed_a, passed_b, key_b), d + 1e-9)
+              << "edge " << u << "-" << v << " depths " << nu.depth << " " << nv.depth << " after " << depth
+              << " by vertex";
         }
       }
     }
@@ -117,12 +127,13 @@ TEST(SteinerFloors, AttrFloorBelowEveryJoiningEdge) {
     const int n = pick(12, 70);
     QueryWorld world(n, random_edges(rng, n));
     const GraphStore& gs = world.gs;
-    // Weights of a narrow or a wide range under top, some at top itself.
-    const int32_t top = pick(4, 40);
-    const int32_t lo = pick(0, top), hi = pick(0, 1) ? std::min(top, lo + 2) : pick(lo, top);
+    // An edge weighs its trussness and a narrow or a wide range more, up
+    // to `bonus`, under top, some at top itself.
+    const int32_t bonus = pick(0, 30), top = gs.maxtruss + bonus + pick(0, 1) * pick(0, 10);
+    const int32_t lo = pick(0, bonus), hi = pick(0, 1) ? std::min(bonus, lo + 2) : pick(lo, bonus);
     std::vector<int32_t> weight(static_cast<size_t>(gs.edges()));
     int32_t heaviest = 0;
-    for (int32_t& x : weight) heaviest = std::max(heaviest, x = pick(lo, hi));
+    for (size_t e = 0; e < weight.size(); ++e) heaviest = std::max(heaviest, weight[e] = gs.truss[e] + pick(lo, hi));
     // The builder's own pricing.
     auto candidate = [&](int32_t path_u, bool u_query, int32_t e) {
       return u_query ? weight[e] : path_u + weight[e];
@@ -135,9 +146,10 @@ TEST(SteinerFloors, AttrFloorBelowEveryJoiningEdge) {
       return (static_cast<double>(depths) + static_cast<double>(top * hops - s) * 0.15 / hops) + 1.0;
     };
     for (int i = 0; i < 4; ++i) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << i << " weights " << lo << ".." << hi
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " query " << i << " trussness and " << lo << ".." << hi
                                       << " of " << top);
-      expect_floor_below(world.qs, random_query(rng, n), candidate, distance, AttrFloor{top, top - heaviest, true});
+      expect_floor_below(world.qs, random_query(rng, n), candidate, distance,
+                         AttrFloor{top, top - heaviest, true, bonus});
     }
   }
 }
@@ -198,7 +210,8 @@ TEST(SteinerFloors, BuildersGiveTheWholeSearchesTrees) {
         // its own with the builder's floor.
         ASSERT_TRUE(steiner_prepare(world.qs, Q));
         if (attr)
-          steiner_search(world.qs, candidate, distance, AttrFloor{top, top - *std::max_element(weight.begin(), weight.end()), true});
+          steiner_search(world.qs, candidate, distance,
+                         AttrFloor{top, top - *std::max_element(weight.begin(), weight.end()), true, top});
         else
           steiner_search(world.qs, candidate, distance, TrussFloor{gs.maxtruss});
         stopped += world.qs.steiner.resume < world.qs.steiner.queue.size() || world.qs.steiner.restart;

@@ -218,7 +218,9 @@ struct PartFloor {
   static constexpr bool kStops = true;
   static constexpr bool kSkips = true;
   int64_t key(const SteinerNode& x, bool query) const { return query || x.parent % 2 == 0 ? 1 : 0; }
+  static constexpr bool kBelowByVertex = false;
   int64_t below(int64_t key) const { return key; }
+  int64_t below_at(int64_t key, int32_t) const { return key; }
   double operator()(int32_t depth, int64_t key_a, int64_t, int64_t) const { return depth >= 2 || key_a == 0 ? 1e9 : -1e9; }
 };
 
@@ -239,7 +241,9 @@ struct PastJoinsFloor {
   static constexpr bool kStops = true;
   static constexpr bool kSkips = false;
   int64_t key(const SteinerNode&, bool) const { return 0; }
+  static constexpr bool kBelowByVertex = false;
   int64_t below(int64_t key) const { return key; }
+  int64_t below_at(int64_t key, int32_t) const { return key; }
   double operator()(int32_t depth, int64_t, int64_t, int64_t) const { return depth >= 2 ? 1e9 : -1e9; }
 };
 
