@@ -184,6 +184,47 @@ void plain_Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t
   for (int32_t v : bare) qs.community.hvset.erase(v);
 }
 
+// Every form's peeling of the community of `all` less `stale` (left in h
+// only) against the plain routine's: the level, the edges and vertices
+// left, the supports and truss degrees, and the supports the truss upkeep
+// goes on from, wherever it keeps them.
+void expect_forms_agree(QueryWorld& w, const Pairs& all, const Pairs& stale, const std::vector<int32_t>& Q,
+                        int32_t k0) {
+  using Form = void (*)(QueryState&, const std::vector<int32_t>&, int32_t&);
+  const Form forms[] = {plain_Triangle_Truss, peel_by_triangle_walks, peel_by_bit_rows, Triangle_Truss};
+  std::vector<int32_t> ks;
+  std::vector<Pairs> edges;
+  std::vector<Ids> vertices, sup, tdeg, kept;
+  for (Form form : forms) {
+    w.community(all, Q);
+    for (auto [a, b] : stale) w.qs.community.hset.erase(w.e(a, b));
+    const Ids members = w.vertices();
+    int32_t k = k0;
+    form(w.qs, Q, k);
+    ks.push_back(k);
+    edges.push_back(w.edges());
+    vertices.push_back(w.vertices());
+    Ids s, t;
+    for (auto [a, b] : all)
+      if (!std::count(stale.begin(), stale.end(), std::make_pair(a, b))) s.push_back(w.qs.community.sup[w.e(a, b)]);
+    for (int32_t v : members) t.push_back(w.qs.community.tdeg[v]);
+    sup.push_back(s);
+    tdeg.push_back(t);
+    Ids u;
+    for (int32_t e : w.qs.community.hset.ascending()) u.push_back(kept_support(w.qs, e));
+    kept.push_back(u);
+  }
+  for (size_t f = 1; f < std::size(forms); ++f) {
+    SCOPED_TRACE(testing::Message() << "form " << f);
+    EXPECT_EQ(ks[f], ks[0]);
+    EXPECT_EQ(edges[f], edges[0]);
+    EXPECT_EQ(vertices[f], vertices[0]);
+    EXPECT_EQ(sup[f], sup[0]);
+    EXPECT_EQ(tdeg[f], tdeg[0]);
+    EXPECT_EQ(kept[f], kept[0]);
+  }
+}
+
 // Both forms against the plain peeling on random communities: dense groups
 // over a sparse rest, some edges left stale in h, queries of one to four
 // vertices (some without an edge, some far apart), claimed levels from 2 to
@@ -191,8 +232,6 @@ void plain_Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t
 // enough for rows of several words over a square of members, and for levels
 // that collapse most of a group at once.
 TEST(TriangleTruss, BothFormsPeelAsThePlainRoutine) {
-  using Form = void (*)(QueryState&, const std::vector<int32_t>&, int32_t&);
-  const Form forms[] = {plain_Triangle_Truss, peel_by_triangle_walks, peel_by_bit_rows, Triangle_Truss};
   const struct {
     GroupsShape shape;
     unsigned seeds;
@@ -213,40 +252,30 @@ TEST(TriangleTruss, BothFormsPeelAsThePlainRoutine) {
           if (std::find(Q.begin(), Q.end(), q) == Q.end()) Q.push_back(q);
         }
         SCOPED_TRACE(testing::Message() << "seed " << seed << " k " << k0 << " Q " << testing::PrintToString(Q));
-        std::vector<int32_t> ks;
-        std::vector<Pairs> edges;
-        std::vector<Ids> vertices, sup, tdeg, kept;
-        for (Form form : forms) {
-          w.community(all, Q);
-          for (auto [a, b] : stale) w.qs.community.hset.erase(w.e(a, b));
-          const Ids members = w.vertices();
-          int32_t k = k0;
-          form(w.qs, Q, k);
-          ks.push_back(k);
-          edges.push_back(w.edges());
-          vertices.push_back(w.vertices());
-          Ids s, t;
-          for (auto [a, b] : all)
-            if (!std::count(stale.begin(), stale.end(), std::make_pair(a, b))) s.push_back(w.qs.community.sup[w.e(a, b)]);
-          for (int32_t v : members) t.push_back(w.qs.community.tdeg[v]);
-          sup.push_back(s);
-          tdeg.push_back(t);
-          // The supports the truss upkeep goes on from, wherever it keeps them.
-          Ids u;
-          for (int32_t e : w.qs.community.hset.ascending()) u.push_back(kept_support(w.qs, e));
-          kept.push_back(u);
-        }
-        for (size_t f = 1; f < std::size(forms); ++f) {
-          SCOPED_TRACE(testing::Message() << "form " << f);
-          EXPECT_EQ(ks[f], ks[0]);
-          EXPECT_EQ(edges[f], edges[0]);
-          EXPECT_EQ(vertices[f], vertices[0]);
-          EXPECT_EQ(sup[f], sup[0]);
-          EXPECT_EQ(tdeg[f], tdeg[0]);
-          EXPECT_EQ(kept[f], kept[0]);
-        }
+        expect_forms_agree(w, all, stale, Q, k0);
       }
     }
+  }
+}
+
+// A community whose every edge is in a triangle, so that no edge has
+// support 0: two cliques apart, the larger with triangles of support 1
+// hung on one of its edges, and queries that hold at the start or never
+// (across both cliques, or with a vertex outside the community), with
+// claimed levels below, at and past the cliques' supports.
+TEST(TriangleTruss, FormsAgreeWhenEverySupportIsAboveZero) {
+  Pairs fan;
+  for (int v = 20; v < 26; ++v) fan.insert(fan.end(), {{0, v}, {1, v}});
+  const Pairs all = join({clique({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), clique({10, 11, 12, 13, 14, 15, 16, 17}), fan});
+  QueryWorld w(all);
+  const struct {
+    std::vector<int32_t> Q;
+    int32_t k;
+  } cases[] = {{{3}, 9}, {{3}, 12}, {{20}, 5}, {{20, 4}, 6}, {{3, 12}, 4}, {{3, 12}, 2147483647}, {{12, 15}, 8},
+               {{12, 15}, 9}, {{3, 19}, 5}};
+  for (const auto& [Q, k] : cases) {
+    SCOPED_TRACE(testing::Message() << "k " << k << " Q " << testing::PrintToString(Q));
+    expect_forms_agree(w, all, {}, Q, k);
   }
 }
 
