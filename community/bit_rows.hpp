@@ -82,18 +82,42 @@ class BitRows {
   }
 
   // f(i, k) for each triangle of edge j over the present edges, i and k the
-  // positions of its two other edges, by ascending third vertex.
+  // positions of its two other edges, by ascending third vertex. The tables
+  // are read through locals, so that what f writes cannot make every
+  // triangle read them again; a word's slots are found once per word.
   template <typename F>
   void for_each_common(size_t j, F&& f) const {
     const int32_t x = ends_[2 * j], y = ends_[2 * j + 1];
-    const uint64_t* a = row(x);
-    const uint64_t* b = row(y);
-    for (size_t w = 0; w < words_; ++w) {
+    const uint64_t* const a = row(x);
+    const uint64_t* const b = row(y);
+    const size_t words = words_;
+    if (squared_) {
+      const size_t n = members_.size();
+      const int32_t* const gx = grid_.data() + static_cast<size_t>(x) * n;
+      const int32_t* const gy = grid_.data() + static_cast<size_t>(y) * n;
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = a[w] & b[w]; bits != 0; bits &= bits - 1) {
+          const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+          f(gx[z], gy[z]);
+        }
+      return;
+    }
+    const size_t ax = static_cast<size_t>(x) * words, ay = static_cast<size_t>(y) * words;
+    const uint64_t* const fx = full_.data() + ax;
+    const uint64_t* const fy = full_.data() + ay;
+    const int32_t* const bx = before_.data() + ax;
+    const int32_t* const by = before_.data() + ay;
+    const int32_t* const sx = slot_edge_.data() + start_[static_cast<size_t>(x)];
+    const int32_t* const sy = slot_edge_.data() + start_[static_cast<size_t>(y)];
+    for (size_t w = 0; w < words; ++w) {
       uint64_t bits = a[w] & b[w];
-      while (bits) {
-        const int32_t z = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
-        bits &= bits - 1;
-        f(position(x, z), position(y, z));
+      if (bits == 0) continue;
+      const int32_t* const px = sx + bx[w];
+      const int32_t* const py = sy + by[w];
+      const uint64_t wx = fx[w], wy = fy[w];
+      for (; bits != 0; bits &= bits - 1) {
+        const uint64_t below = (bits & (0 - bits)) - 1;
+        f(px[count_bits(wx & below)], py[count_bits(wy & below)]);
       }
     }
   }
