@@ -214,12 +214,19 @@ int32_t peel_rows(BitRows& rows, std::vector<int32_t>& s, int32_t levels, Drop&&
       sup[j] = -1;
       drop(j);
       gone.emplace_back(j, i);
+      // Without a branch on the supports, which fall in no order a
+      // processor could foresee: one at or below i is written back as it
+      // was.
       rows.for_each_common(static_cast<size_t>(j), [&](int32_t a, int32_t c) {
-        for (const int32_t f : {a, c})
-          if (sup[f] > i) {
-            if (--sup[f] == i) todo[n++] = f;
-            else next = std::min(next, sup[f]);
-          }
+        for (const int32_t f : {a, c}) {
+          const int32_t v = sup[f];
+          const int32_t live = v > i;
+          const int32_t w = v - live;
+          sup[f] = w;
+          todo[n] = f;
+          n += static_cast<size_t>(live & (w == i));
+          next = std::min(next, w > i ? w : INT32_MAX);
+        }
       });
     }
     if (stop(i, gone.size() != before)) return i;
@@ -604,7 +611,11 @@ void peel_by_triangle_walks(QueryState& qs, const std::vector<int32_t>& Q, int32
 
 void Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
   const size_t n = qs.community.hvset.size(), m = qs.community.hset.size();
-  bool rows = BitRows::pays(n, m);
+  // The rows are worth it here at up to four words per edge, beyond what
+  // pays() grants: a peeling walks each edge's triangles several times over
+  // as its support falls level by level, which the rows do for a few words
+  // where the walks of h merge two lists.
+  bool rows = n > 0 && (n + 63) / 64 * n <= 4 * m;
   // Rows are laid over hvset: every end of a community edge must be in it.
   if (rows)
     for (int32_t e : qs.community.hset.ascending())
