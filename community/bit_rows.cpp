@@ -20,6 +20,7 @@ void BitRows::build(const GraphStore& gs, const std::vector<int32_t>& members, c
     full_[static_cast<size_t>(y) * words_ + static_cast<size_t>(x) / 64] |= uint64_t{1} << (x % 64);
   }
   present_ = full_;
+  if (common_.size() < n + 4) common_.resize(n + 4);
   if (n * n <= 8 * edges.size()) {
     if (grid_.size() < n * n) grid_.resize(n * n);
     squared_ = true;

@@ -84,7 +84,7 @@ class BitRows {
   // f(i, k) for each triangle of edge j over the present edges, i and k the
   // positions of its two other edges, by ascending third vertex. The tables
   // are read through locals, so that what f writes cannot make every
-  // triangle read them again; a word's slots are found once per word.
+  // triangle read them again.
   template <typename F>
   void for_each_common(size_t j, F&& f) const {
     const int32_t x = ends_[2 * j], y = ends_[2 * j + 1];
@@ -109,16 +109,33 @@ class BitRows {
     const int32_t* const by = before_.data() + ay;
     const int32_t* const sx = slot_edge_.data() + start_[static_cast<size_t>(x)];
     const int32_t* const sy = slot_edge_.data() + start_[static_cast<size_t>(y)];
+    // The third vertices are listed first, four a word whatever the word
+    // holds (the spare ones overwritten by the next word's), so that the
+    // words cost no branch that their counts of bits would make
+    // unforeseeable; their slots are then read one third vertex at a time.
+    int32_t* const out = common_.data();
+    size_t k = 0;
     for (size_t w = 0; w < words; ++w) {
       uint64_t bits = a[w] & b[w];
-      if (bits == 0) continue;
-      const int32_t* const px = sx + bx[w];
-      const int32_t* const py = sy + by[w];
-      const uint64_t wx = fx[w], wy = fy[w];
-      for (; bits != 0; bits &= bits - 1) {
-        const uint64_t below = (bits & (0 - bits)) - 1;
-        f(px[count_bits(wx & below)], py[count_bits(wy & below)]);
+      const int c = count_bits(bits);
+      int32_t* const o = out + k;
+      const int32_t base = static_cast<int32_t>(w * 64);
+      constexpr uint64_t kTop = uint64_t{1} << 63;
+      for (int t = 0; t < 4; ++t) {
+        o[t] = base + std::countr_zero(bits | kTop);
+        bits &= bits - 1;
       }
+      for (int t = 4; t < c; ++t) {
+        o[t] = base + std::countr_zero(bits);
+        bits &= bits - 1;
+      }
+      k += static_cast<size_t>(c);
+    }
+    for (size_t t = 0; t < k; ++t) {
+      const int32_t z = out[t];
+      const size_t w = static_cast<size_t>(z) / 64;
+      const uint64_t below = (uint64_t{1} << (z % 64)) - 1;
+      f(sx[bx[w] + count_bits(fx[w] & below)], sy[by[w] + count_bits(fy[w] & below)]);
     }
   }
 
@@ -225,6 +242,7 @@ class BitRows {
   std::vector<int32_t> eids_;       // edge id of each position
   mutable std::vector<uint64_t> seen_;    // joined(): members reached
   mutable std::vector<int32_t> reached_;  // joined(): its queue
+  mutable std::vector<int32_t> common_;   // for_each_common(): third vertices, with room for a word's four more
 };
 
 }  // namespace tk
