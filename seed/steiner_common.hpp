@@ -109,6 +109,9 @@ struct NoFloor {
 // Query vertices beyond this many leave no depth taken in part: the test
 // per vertex runs over every cluster.
 constexpr size_t kSkipClusters = 64;
+// Outside a depth taken in part, only a vertex with at least this many
+// edges per query vertex is asked whether it may be left out.
+constexpr int64_t kSkipDegree = 8;
 
 // Whether an edge between clusters a and b, seen from a vertex at `depth`
 // or deeper that ranks at most key_a and meeting one at `depth` or deeper
@@ -367,14 +370,22 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
       // The joining edges first: those of a vertex meet only vertices of
       // this depth or the one before, whose entries are final, and once
       // they are all known the next depth may turn out not to be needed.
+      // Taken in part or not, a vertex whose list is long enough for the
+      // test to pay is left out of them when none of its edges to those
+      // can be kept any more, as the least distances found so far tell.
+      const bool may_leave = Floor::kSkips && head > from && q <= kSkipClusters;
+      bool left_out = false;
       for (size_t i = head; i < end; ++i) {
         const int32_t u = w.queue[i];
-        // No edge of a vertex left out would be kept. It is not taken, so
-        // the vertices taken after it see it as one of their depth not
+        // No edge of a vertex left out would be kept. It is not taken yet,
+        // so the vertices taken after it see it as one of their depth not
         // taken yet: no end of a joining edge.
-        if (in_part && !steiner_may_join(w, floor, depth, static_cast<size_t>(node[u].cluster),
-                                         floor.key(node[u], (mark[u] & kSteinerQuery) != 0)))
+        if ((in_part || (may_leave && degree(qs.gs, u) >= kSkipDegree * static_cast<int64_t>(q))) &&
+            !steiner_may_join(w, floor, depth, static_cast<size_t>(node[u].cluster),
+                              floor.key(node[u], (mark[u] & kSteinerQuery) != 0))) {
+          left_out = true;
           continue;
+        }
         step.take(u);
         step.joins(u);
       }
@@ -385,6 +396,9 @@ void steiner_search(QueryState& qs, Candidate candidate, Distance distance, Floo
         w.restart = true;
         return;
       }
+      // The vertices left out reach the next depth as the others do.
+      if (left_out)
+        for (size_t i = head; i < end; ++i) step.take(w.queue[i]);
       for (size_t i = head; i < end; ++i) step.template reach<false>(w.queue[i]);
       head = end;
     }

@@ -13,15 +13,18 @@ namespace tk::test {
 namespace {
 
 // A sparse random graph, so that the searches go several depths, with
-// trussness drawn from a narrow or a wide range.
+// trussness drawn from a narrow or a wide range, and now and then a few
+// hubs tied to most vertices, long enough lists for the searches to ask
+// whether they may be left out.
 std::vector<TEdge> random_edges(std::mt19937& rng, int n) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const double p = 0.02 * pick(2, 6);
   const int lo = pick(2, 6), hi = lo + (pick(0, 1) ? 1 : pick(2, 9));
+  const int hubs = pick(0, 1) * pick(1, 3);
   std::vector<TEdge> edges;
   for (int a = 0; a < n; ++a)
     for (int b = a + 1; b < n; ++b)
-      if (std::bernoulli_distribution(p)(rng)) edges.push_back(TEdge{a, b, pick(lo, hi)});
+      if (std::bernoulli_distribution(a < hubs ? 0.8 : p)(rng)) edges.push_back(TEdge{a, b, pick(lo, hi)});
   if (edges.empty()) edges.push_back(TEdge{0, 1, lo});
   return edges;
 }
