@@ -76,7 +76,8 @@ bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) 
     const int32_t u = r.vertex;
     if (!expand_all && !com.qset.contains(u)) continue;
     // Lists run by non-increasing trussness: the first edge below the
-    // threshold ends the scan.
+    // threshold ends the scan. Lists made later leave u's where it is.
+    std::vector<endpoint>& hu = com.h[u];
     for (const endpoint& p : adj(gs, u)) {
       const int32_t w = p.u, e = p.eid;
       if (com.hset.contains(e)) continue;
@@ -97,7 +98,7 @@ bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) 
         }
       }
       com.hset.insert(e);
-      com.h[u].push_back(endpoint{w, e});
+      hu.push_back(endpoint{w, e});
       com.h[w].push_back(endpoint{u, e});
     }
   }

@@ -37,6 +37,8 @@ void Expand_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) {
   while (front < back) {
     const int32_t u = S[front++];
     if (expand_all || com.qset.contains(u)) {
+      // Lists made later leave this one where it is.
+      std::vector<endpoint>& hu = com.h[u];
       for (const endpoint& p : adj(gs, u)) {
         const int32_t w = p.u, e = p.eid;
         if (com.hset.contains(e)) continue;
@@ -50,7 +52,7 @@ void Expand_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) {
           if (L != 0) S[back++] = w;
         }
         com.hset.insert(e);
-        com.h[u].push_back(endpoint{w, e});
+        hu.push_back(endpoint{w, e});
         com.h[w].push_back(endpoint{u, e});
       }
     }
