@@ -178,6 +178,10 @@ nthreads=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 threads_arg() { if "$1/$2" --help 2>&1 | grep -q -- '--threads'; then echo "--threads $3"; fi; }
 
 # ----------------------------------------------------------------- build --
+# The commit is read before the build: one made while the run goes on is not
+# what was measured.
+commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
+git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit (with uncommitted changes)"
 say "building in $build (Release)"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTK_TESTS=OFF >"$build/cmake.log" 2>&1 ||
   { tail -n 20 "$build/cmake.log" >&2; exit 1; }
@@ -723,8 +727,6 @@ for graph in "${graphs[@]}"; do
 done
 
 # ---------------------------------------------------------------- report --
-commit=$(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo unknown)
-git -C "$root" diff --quiet HEAD 2>/dev/null || commit="$commit (with uncommitted changes)"
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 echo "Benchmark of commit $commit on ${cpu:-an unknown processor} ($(nproc) processors), $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Times: wall and processor (user+sys) seconds, peak resident memory of each whole process ($timing)."
