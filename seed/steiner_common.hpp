@@ -148,18 +148,25 @@ bool steiner_may_stop(const SteinerWork& w, const Floor& floor, int32_t depth) {
 // or deeper can be kept: such an edge meets a vertex of `depth` or deeper;
 // those of b's cluster rank at most top[b] there and below(top[b]) further
 // on.
-template <class Floor>
-bool steiner_may_stop_after(const SteinerWork& w, const Floor& floor, int32_t depth) {
+// `passed(c)` is the most that a vertex reached from one of cluster c at
+// `depth` can rank.
+template <class Floor, class Passed>
+bool steiner_none_kept_after(const SteinerWork& w, const Floor& floor, int32_t depth, Passed&& passed) {
   const size_t q = w.pairs_q;
   for (size_t a = 0; a < q; ++a) {
     if (w.top[a] == kNoTop) continue;
-    const int64_t key_a = floor.below(w.top[a]);
+    const int64_t key_a = passed(a);
     for (size_t b = 0; b < q; ++b)
       if (b != a && w.top[b] != kNoTop &&
-          steiner_may_keep(w, floor, add32(depth, 1), a, b, key_a, floor.below(w.top[b]), w.top[b]))
+          steiner_may_keep(w, floor, add32(depth, 1), a, b, key_a, passed(b), w.top[b]))
         return false;
   }
   return true;
+}
+
+template <class Floor>
+bool steiner_may_stop_after(const SteinerWork& w, const Floor& floor, int32_t depth) {
+  return steiner_none_kept_after(w, floor, depth, [&](size_t c) { return floor.below(w.top[c]); });
 }
 
 // Whether a vertex of `depth` in cluster a that ranks key_u may be an end
@@ -200,14 +207,7 @@ bool steiner_may_stop_after_by_vertex(QueryState& qs, const Floor& floor, int32_
     int64_t& t = passed[static_cast<size_t>(x.cluster)];
     t = std::max(t, floor.below_at(floor.key(x, (w.mark[v] & kSteinerQuery) != 0), steiner_vertex_truss(qs, v)));
   }
-  for (size_t a = 0; a < q; ++a) {
-    if (w.top[a] == kNoTop) continue;
-    for (size_t b = 0; b < q; ++b)
-      if (b != a && w.top[b] != kNoTop &&
-          steiner_may_keep(w, floor, add32(depth, 1), a, b, passed[a], passed[b], w.top[b]))
-        return false;
-  }
-  return true;
+  return steiner_none_kept_after(w, floor, depth, [&](size_t c) { return passed[c]; });
 }
 
 // The steps of steiner_search for one taken vertex u, whose list is
