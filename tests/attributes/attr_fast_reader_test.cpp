@@ -38,7 +38,7 @@ TEST(AttrFastReader, AsThePlainReader) {
     for (int v = 0; v < 60; ++v) {
       const int c = 1 + (v * 7 + static_cast<int>(seed)) % 3;
       kw += std::to_string(v) + " " + std::to_string(c);
-      for (int j = 0; j < c; ++j) kw += " " + std::to_string((v * 5 + j * 3 + static_cast<int>(seed)) % 6);
+      for (int j = 0; j < c; ++j) kw.append(" ").append(std::to_string((v * 5 + j * 3 + static_cast<int>(seed)) % 6));
       kw += "\n";
     }
     const KeywordStore ks = test::keywords(kw, gs);
@@ -102,7 +102,7 @@ TEST(KeywordFastReader, AsThePlainReader) {
   for (int v = 0; v < 40; ++v) {
     const int c = v % 4;
     written += std::to_string(v) + " " + std::to_string(c);
-    for (int j = 0; j < c; ++j) written += " " + std::to_string((v * 7 + j * 11) % 23);
+    for (int j = 0; j < c; ++j) written.append(" ").append(std::to_string((v * 7 + j * 11) % 23));
     written += "\n";
   }
   const struct {

@@ -86,7 +86,7 @@ TEST(FastReaders, StructureIndexAsThePlainReader) {
                                    header.substr(header.find(' ', header.find(' ') + 1)) + body},
         {"header maxtruss 2", header.substr(0, header.rfind(' ')) + " 2\n" + body},
         {"header maxid 3", "3" + fields + body},
-        {"a self-loop", replaced(text, "\t", "\t" + first.substr(0, tab) + " 2\t", false)},
+        {"a self-loop", replaced(text, "\t", std::string("\t").append(first, 0, tab).append(" 2\t"), false)},
         {"a comment", header + "# note\n" + body},
         {"header only", header},
         {"empty", ""},

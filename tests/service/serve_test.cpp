@@ -200,7 +200,7 @@ TEST(ServeOptions, NamesAskAndAnswerBesideIds) {
   TempDir dir;
   // Vertex v is "v<id>", keyword x "kw<id>"; one vertex name is shared.
   std::string vnames = "# id\tname\n", knames = "# id\tname\n";
-  for (int v = 0; v < 400; ++v) vnames += std::to_string(v) + "\t" + (v == 399 ? "v398" : "v" + std::to_string(v)) + "\n";
+  for (int v = 0; v < 400; ++v) vnames.append(std::to_string(v)).append("\t").append(v == 399 ? "v398" : std::string("v").append(std::to_string(v))).append("\n");
   for (int32_t w : ex.W[0]) knames += std::to_string(w) + "\tkw" + std::to_string(w) + "\n";
   write_text(dir.file("v"), vnames);
   write_text(dir.file("k"), knames);
@@ -210,7 +210,7 @@ TEST(ServeOptions, NamesAskAndAnswerBesideIds) {
   ASSERT_GT(s.port(), 0) << s.err();
   auto cli = s.client();
   json by_name{{"vertices", json::array()}, {"keywords", json::array()}};
-  for (int32_t v : ex.Q[0]) by_name["vertices"].push_back("v" + std::to_string(v));
+  for (int32_t v : ex.Q[0]) by_name["vertices"].push_back(std::string("v").append(std::to_string(v)));
   for (int32_t w : ex.W[0]) by_name["keywords"].push_back("kw" + std::to_string(w));
   auto named = cli.Post("/api/query", by_name.dump(), "application/json");
   auto ids = cli.Post("/api/query", query_body(ex.Q[0], ex.W[0], "bulk"), "application/json");
@@ -221,7 +221,7 @@ TEST(ServeOptions, NamesAskAndAnswerBesideIds) {
   EXPECT_EQ(a["vertices"].get<std::vector<int32_t>>(), ex.batches[0].community[0]);
   ASSERT_EQ(a["vertex_names"].size(), a["vertices"].size());
   for (size_t i = 0; i < a["vertices"].size(); ++i)
-    EXPECT_EQ(a["vertex_names"][i], a["vertices"][i] == 399 ? "v398" : "v" + std::to_string(a["vertices"][i].get<int>()));
+    EXPECT_EQ(a["vertex_names"][i], a["vertices"][i] == 399 ? "v398" : std::string("v").append(std::to_string(a["vertices"][i].get<int>())));
   EXPECT_EQ(a["query"]["keyword_names"][0], "kw" + std::to_string(ex.W[0][0]));
 
   auto res = cli.Post("/api/query", R"({"vertices":["v398"],"keywords":[1]})", "application/json");
