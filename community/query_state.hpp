@@ -77,6 +77,13 @@ struct Community {
   // Likewise the edges below row_tight_k - 2, which wait in the upkeep's
   // queue and lose no more triangles.
   std::vector<uint64_t> row_low;
+  // Whether the upkeep over the rows may show a refusal from the rows
+  // instead of running the cascade up to the query vertex that goes; off,
+  // every cascade runs to its verdict (the tests' reference).
+  bool prove_refusals = true;
+  // Walks of the cascade between two such showings (0: by the community's
+  // size).
+  size_t refusal_every = 0;
   // With row_sup by pair of members: the place of member z in the list of
   // member x in h (x * n + z), the order the triangle walks follow.
   std::vector<int32_t> row_rank;

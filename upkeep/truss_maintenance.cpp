@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -55,6 +56,153 @@ bool drop_listed(QueryState& qs, const std::vector<int32_t>& list) {
     if (qs.community.qset.contains(v)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the edge phase of the upkeep over the rows must refuse from where
+// it stands (between two walks, or about to start), every vertex it has
+// taken in `list`: shown without its walks, so that a deletion that is
+// going to be refused costs passes over the rows rather than the cascade
+// up to the query vertex that goes.
+//
+// What is left of the edge phase is a peeling with exact supports: an edge
+// leaves when its triangles over the edges still in fall below k - 2, and
+// a vertex goes when its truss degree reaches 0, taking its edges. What it
+// leaves has every edge in k - 2 of its triangles, so it lies within the
+// k-truss of the edges in the truss now (present between two vertices
+// still in, at k - 2 or above), whatever the order. The truss degrees lag
+// the edges, though: an entry of h whose edge had already left counted
+// its other end down all the same when a listed vertex went (a deficit,
+// which lets a vertex go while it keeps edges), and the edges such a
+// vertex takes with it count nobody down. So a query vertex q surely
+// reaches 0, and the upkeep refuses, when q has no edge in that truss and
+// the edges it can lose so, to neighbours with a deficit, are no more than
+// its own deficit. The truss is peeled over a copy of the rows until such
+// a query vertex is left without an edge.
+//
+// The argument needs the supports of the edges in the truss exact, which
+// the upkeep keeps, and that a member without truss degree that was not
+// taken has no edge (the edges to it would leave without their walks).
+// Before the edge phase starts, every edge between vertices still in must
+// also be at k - 2 or above (else nothing would ever take it out). What
+// the rows show otherwise leaves the verdict to the cascade.
+enum class Refusal { kShown, kUnknown, kPeeled };
+
+Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bool begun) {
+  const Community& com = qs.community;
+  const BitRows& rows = com.rows;
+  const size_t n = rows.members(), words = rows.words();
+  const int32_t k = com.kmax;
+  const int32_t* const tdeg = com.tdeg.data();
+  const uint64_t* const low = com.row_low.data();
+  auto has = [](const uint64_t* row, size_t x) { return (row[x / 64] >> (x % 64)) & 1; };
+  auto set = [](uint64_t* row, size_t x) { row[x / 64] |= uint64_t{1} << (x % 64); };
+  std::vector<uint64_t> in(words, 0), listed(words, 0), weak(words, 0);
+  for (const int32_t v : list)
+    if (const int32_t x = rows.local(v); x >= 0) set(listed.data(), static_cast<size_t>(x));
+  for (size_t x = 0; x < n; ++x)
+    if (tdeg[rows.member(static_cast<int32_t>(x))] > 0) set(in.data(), x);
+  // The truss now, and which vertices may have edges out of its k-truss:
+  // those with an edge that is present but not in it.
+  std::vector<uint64_t> R(n * words);
+  std::vector<int32_t> deg(n, 0), deficit(n, 0);
+  std::vector<int32_t> ring;
+  ring.reserve(n + 1);
+  std::vector<uint8_t> waiting(n, 0);
+  for (size_t x = 0; x < n; ++x) {
+    const uint64_t* const p = rows.present_row(static_cast<int32_t>(x));
+    if (!has(in.data(), x)) {
+      if (!has(listed.data(), x))
+        for (size_t w = 0; w < words; ++w)
+          if (p[w]) return Refusal::kUnknown;
+      continue;
+    }
+    uint64_t* const r = R.data() + x * words;
+    const uint64_t* const lx = low + x * words;
+    int32_t c = 0;
+    bool out = false;
+    for (size_t w = 0; w < words; ++w) {
+      r[w] = p[w] & in[w];
+      if (r[w] & lx[w]) {
+        if (!begun) return Refusal::kUnknown;
+        r[w] &= ~lx[w];
+      }
+      out = out || r[w] != p[w];
+      c += count_bits(r[w]);
+    }
+    deg[x] = c;
+    deficit[x] = c - tdeg[rows.member(static_cast<int32_t>(x))];
+    if (deficit[x] > 0) set(weak.data(), x);
+    if (out && c > 0) {
+      ring.push_back(static_cast<int32_t>(x));
+      waiting[x] = 1;
+    }
+  }
+  // The query vertices whose loss of every edge shows the refusal.
+  std::vector<uint8_t> telling(n, 0);
+  bool any = false;
+  for (const int32_t q : com.qset.ascending()) {
+    const int32_t x = rows.local(q);
+    if (x < 0 || !has(in.data(), static_cast<size_t>(x))) continue;
+    const uint64_t* const r = R.data() + static_cast<size_t>(x) * words;
+    int32_t lost = 0;
+    for (size_t w = 0; w < words; ++w) lost += count_bits(r[w] & weak[w]);
+    if (lost <= deficit[static_cast<size_t>(x)]) {
+      if (deg[static_cast<size_t>(x)] == 0) return Refusal::kShown;
+      telling[static_cast<size_t>(x)] = 1;
+      any = true;
+    }
+  }
+  if (!any) return Refusal::kUnknown;
+  // The peeling, vertex by vertex in a ring: a vertex is looked at again
+  // after one of its edges went. An edge goes when its two rows have fewer
+  // than k - 2 common bits; a vertex of fewer than k - 1 edges has none in
+  // the truss and loses them all at once. The edges between two vertices
+  // that never come up kept their triangles and stay.
+  size_t head = 0;
+  auto wake = [&](size_t z) {
+    if (waiting[z] || deg[z] == 0) return;
+    waiting[z] = 1;
+    ring.push_back(static_cast<int32_t>(z));
+  };
+  auto cut = [&](size_t x, size_t z) {
+    R[x * words + z / 64] &= ~(uint64_t{1} << (z % 64));
+    R[z * words + x / 64] &= ~(uint64_t{1} << (x % 64));
+    --deg[x];
+    --deg[z];
+  };
+  while (head < ring.size()) {
+    const size_t x = static_cast<size_t>(ring[head++]);
+    if (head > n && 2 * head > ring.size()) {
+      ring.erase(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(head));
+      head = 0;
+    }
+    waiting[x] = 0;
+    if (deg[x] == 0) continue;
+    uint64_t* const rx = R.data() + x * words;
+    const bool whole = deg[x] < k - 1;
+    bool cuts = false;
+    for (size_t w = 0; w < words; ++w)
+      for (uint64_t bits = rx[w]; bits != 0; bits &= bits - 1) {
+        const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+        if (!whole) {
+          const uint64_t* const rz = R.data() + z * words;
+          int32_t c = 0;
+          for (size_t v = 0; v < words; ++v) c += count_bits(rx[v] & rz[v]);
+          if (c >= k - 2) continue;
+        }
+        cut(x, z);
+        cuts = true;
+        if (deg[z] == 0 && telling[z]) return Refusal::kShown;
+        wake(z);
+      }
+    if (deg[x] == 0 && telling[x]) return Refusal::kShown;
+    if (cuts) wake(x);
+  }
+  return Refusal::kPeeled;
 }
 
 }  // namespace
@@ -157,6 +305,19 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
       release(lv, x);
     }
   }
+  // A refusal shown from the rows ends the upkeep here, and again at a
+  // walk now and then, the walks between costing more than the passes:
+  // more rarely after a peeling that showed none, since the truss left
+  // then shrinks only as far as the cascade's own order takes it.
+  const bool prove = follow && com.prove_refusals;
+  size_t prove_at = 0, prove_gap = com.refusal_every != 0 ? com.refusal_every : std::max<size_t>(1024, n);
+  auto refused_from_rows = [&] {
+    const Refusal r = refusal_shown(qs, list, head > 0);
+    if (r == Refusal::kPeeled) prove_gap *= 2;
+    prove_at = head + prove_gap;
+    return r == Refusal::kShown;
+  };
+  if (prove && refused_from_rows()) return false;
 
   std::vector<int32_t> dying;
   // A query vertex that joins the list decides the upkeep's answer, whatever
@@ -300,6 +461,7 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
           }
       }
     }
+    if (prove && head >= prove_at && refused_from_rows()) return false;
     const int32_t j = S[head++];
     int32_t ra = rows.first_end(static_cast<size_t>(j)), rb = rows.second_end(static_cast<size_t>(j));
     int32_t a = rows.member(ra), b = rows.member(rb);

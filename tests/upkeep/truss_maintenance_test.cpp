@@ -1,5 +1,6 @@
 #include "upkeep/truss_maintenance.hpp"
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -249,6 +250,131 @@ TEST(EfficientTrussMaintain, RowsWalkAsTheFullListsThroughLongCascades) {
   const FormRuns runs = rows_against_lists(1, 150, {40, 110, 25, 70, 0.6, 3}, 8, 30, 6);
   EXPECT_GT(runs.squared, 50);
   EXPECT_GT(runs.long_squared, 50);
+}
+
+// The upkeep over the rows shows most refusals from the rows, before the
+// cascade would reach the query vertex that goes; with that turned off
+// every cascade runs to its verdict. Deletion after deletion until a
+// refusal, on random groups peeled from levels 3 to 40 (sparse ones, and
+// dense ones that a deletion often brings down whole), with query vertices
+// inside the groups or anywhere and now and then in the deleted list:
+// the same verdicts, and the same removal log, community, supports and
+// truss degrees after every deletion accepted.
+struct ShownRuns {
+  // Refusals, those shown before the cascade reached the query vertex, and
+  // those shown further before it by showings between the walks.
+  int refusals = 0, shown = 0, shown_later = 0, accepted = 0;
+};
+
+ShownRuns refusals_against_cascades(unsigned from, unsigned to, const GroupsShape& shape, int k_lo, int k_hi) {
+  ShownRuns runs;
+  for (unsigned seed = from; seed <= to; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const Pairs all = dense_groups(rng, shape);
+    QueryWorld w(all);
+    const int32_t top = w.qs.gs.n - 1;
+    // Query vertices of high degree sit in the groups, where they go late
+    // or never; the others go early.
+    std::vector<int32_t> by_degree(static_cast<size_t>(top) + 1);
+    for (int32_t v = 0; v <= top; ++v) by_degree[static_cast<size_t>(v)] = v;
+    std::stable_sort(by_degree.begin(), by_degree.end(),
+                     [&](int32_t a, int32_t b) { return degree(w.qs.gs, a) > degree(w.qs.gs, b); });
+    std::vector<int32_t> Q;
+    for (int i = pick(1, 3); i > 0; --i) {
+      const int32_t q = pick(0, 1) ? by_degree[static_cast<size_t>(pick(0, std::min(top, 15)))] : pick(0, top);
+      if (std::find(Q.begin(), Q.end(), q) == Q.end()) Q.push_back(q);
+    }
+    std::vector<std::vector<int32_t>> steps;
+    for (int i = pick(1, 5); i > 0; --i) {
+      std::vector<int32_t> list;
+      for (int j = pick(1, 2) == 1 ? pick(1, 3) : pick(4, 12); j > 0; --j) list.push_back(pick(0, top));
+      if (pick(0, 7) == 0) list.push_back(Q[static_cast<size_t>(pick(0, static_cast<int>(Q.size()) - 1))]);
+      steps.push_back(list);
+    }
+    const int32_t asked = pick(k_lo, k_hi);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    struct State {
+      Ids log;
+      Pairs edges;
+      Ids vertices, sups, tdegs;
+    };
+    std::vector<std::vector<State>> states;
+    std::vector<std::vector<bool>> kept;
+    std::vector<int64_t> refused_log;
+    // Shown before the edge phase, then every 1024 walks or every few.
+    for (const int form : {0, 1, 2}) {
+      const bool prove = form > 0;
+      w.community(all, Q);
+      const Ids members = w.vertices();
+      int32_t k = asked;
+      Triangle_Truss(w.qs, Q, k);
+      w.qs.community.kmax = k;
+      w.qs.community.prove_refusals = prove;
+      w.qs.community.refusal_every = form == 2 ? static_cast<size_t>(pick(1, 8)) : 0;
+      if (!w.qs.community.row_sup_kept || k < 3) break;
+      const auto state = [&] {
+        State t{Ids(w.qs.removal.rm.begin(), w.qs.removal.rm.begin() + w.qs.removal.rm_m), w.edges(), w.vertices(), {}, {}};
+        for (auto [a, b] : all)
+          t.sups.push_back(w.qs.community.hset.contains(w.e(a, b)) ? kept_support(w.qs, w.e(a, b)) : -9);
+        for (int32_t v : members) t.tdegs.push_back(w.qs.community.tdeg[v]);
+        return t;
+      };
+      std::vector<bool> oks;
+      std::vector<State> seen = {state()};
+      for (std::vector<int32_t> list : steps) {
+        bool fine = true;
+        for (int32_t v : list) fine = fine && w.qs.community.hvset.contains(v);
+        if (!fine) continue;
+        oks.push_back(Efficient_Truss_Maintain(w.qs, list));
+        if (!oks.back()) {
+          refused_log.push_back(w.qs.removal.rm_m);
+          break;
+        }
+        seen.push_back(state());
+      }
+      kept.push_back(oks);
+      states.push_back(seen);
+    }
+    w.qs.community.prove_refusals = true;
+    w.qs.community.refusal_every = 0;
+    if (kept.size() < 3) continue;
+    for (int form = 1; form < 3; ++form) {
+      SCOPED_TRACE(testing::Message() << "form " << form);
+      EXPECT_EQ(kept[form], kept[0]);
+      EXPECT_EQ(states[form].size(), states[0].size());
+      for (size_t i = 0; i < std::min(states[form].size(), states[0].size()); ++i) {
+        SCOPED_TRACE(testing::Message() << "after deletion " << i);
+        EXPECT_EQ(states[form][i].log, states[0][i].log);
+        EXPECT_EQ(states[form][i].edges, states[0][i].edges);
+        EXPECT_EQ(states[form][i].vertices, states[0][i].vertices);
+        EXPECT_EQ(states[form][i].sups, states[0][i].sups);
+        EXPECT_EQ(states[form][i].tdegs, states[0][i].tdegs);
+      }
+    }
+    runs.accepted += static_cast<int>(states[0].size()) - 1;
+    if (refused_log.size() == 3) {
+      ++runs.refusals;
+      // Shown before the cascade got as far as the query vertex.
+      if (refused_log[1] < refused_log[0]) ++runs.shown;
+      if (refused_log[2] < refused_log[1]) ++runs.shown_later;
+    }
+  }
+  return runs;
+}
+
+TEST(EfficientTrussMaintain, RefusalsShownFromTheRowsAsTheCascadeGives) {
+  const ShownRuns sparse = refusals_against_cascades(1, 150, {20, 120, 5, 36, 0.5, 5}, 3, 8);
+  EXPECT_GT(sparse.refusals, 10);
+  EXPECT_GT(sparse.accepted, 20);
+  const ShownRuns dense = refusals_against_cascades(1, 200, {60, 150, 40, 110, 0.6, 3}, 8, 40);
+  EXPECT_GT(dense.refusals, 30);
+  EXPECT_GT(dense.shown, 4);
+  EXPECT_GT(dense.accepted, 50);
+  // Groups near cliques, whose peeling leaves few entries of edges gone.
+  const ShownRuns near = refusals_against_cascades(1, 200, {40, 100, 20, 60, 0.9, 1}, 8, 40);
+  EXPECT_GT(near.shown, 4);
+  EXPECT_GT(near.shown_later, 0);
 }
 
 // The edges of `all` that lie in a triangle of edges that do, again and
