@@ -149,6 +149,17 @@ struct KeptSupports {
   std::vector<uint8_t> bytes;
 };
 
+// Room for the checks of an answer (see answer_warnings.hpp), kept from
+// query to query so that no answer pays for fresh pages: the answer's
+// vertices and edges, its rows or lists, a search's distances and queue,
+// the triangle counts.
+struct AnswerRoom {
+  std::vector<int32_t> place;  // per vertex id: its place in the answer, -1 outside (between checks too)
+  std::vector<int32_t> vertices, off, next, dist, queue, sup, up_off, mark;
+  std::vector<std::pair<int32_t, int32_t>> nbr, edges, up;
+  std::vector<uint64_t> grid, seen;
+};
+
 // The statistics line of the current query.
 struct QueryStats {
   int32_t querydist = 0, diameter = 0, loop = 0, hn = 0, hm = 0;
@@ -184,6 +195,7 @@ struct QueryState {
   // The basic method's last start community's supports, kept from query to
   // query.
   KeptSupports kept_supports;
+  AnswerRoom answer_room;
 
   // Seconds charged to the time budget, over the whole run (answering on
   // several threads, over one query).

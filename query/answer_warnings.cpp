@@ -14,27 +14,33 @@ namespace {
 
 // The answer as a small graph of its own, its vertices numbered by their
 // place in the ascending list: the checks cost the size of the answer and
-// nothing of the graph's. A vertex's place is found in a table of twice as
-// many slots as vertices, by a hash of its id. A dense answer (the usual
-// one on a hub-heavy graph) is kept as rows of bits, which give a search
-// and the triangles of an edge a few words per vertex or edge; a sparse one
-// as lists laid out one after another, each in the order of the edge ids.
+// nothing of the graph's. Its tables lie in the state's room for them, kept
+// from answer to answer so that none pays for fresh pages. A dense answer
+// (the usual one on a hub-heavy graph) is kept as rows of bits, which give a
+// search and the triangles of an edge a few words per vertex or edge; a
+// sparse one as lists laid out one after another. Which edge is which, and
+// the order of a list, change no figure the checks give: an edge is named
+// by its ends.
 struct AnswerGraph {
-  std::vector<int32_t> vertices;  // ascending
-  std::vector<int32_t> slot_vertex, slot_place;  // open addressing, -1 = empty
-  size_t mask = 0;
-  std::vector<int32_t> off;                                   // list of place v: [off[v], off[v + 1])
-  std::vector<std::pair<int32_t, int32_t>> nbr;               // (neighbour, edge)
-  std::vector<std::pair<int32_t, int32_t>> edges;             // (smaller, larger) by place
-  size_t words = 0;              // per row of `grid`; 0 when the answer is kept as lists
-  std::vector<uint64_t> grid;    // row of place v: bit z set when the edge to place z is present
+  AnswerRoom& room;
+  std::vector<int32_t>& vertices;                        // ascending
+  std::vector<int32_t>& off;                             // list of place v: [off[v], off[v + 1])
+  std::vector<std::pair<int32_t, int32_t>>& nbr;         // (neighbour, edge)
+  std::vector<std::pair<int32_t, int32_t>>& edges;       // (smaller, larger) by place
+  size_t words = 0;               // per row of `grid`; 0 when the answer is kept as lists
+  std::vector<uint64_t>& grid;    // row of place v: bit z set when the edge to place z is present
 
-  static size_t hash(int32_t v) { return static_cast<size_t>(static_cast<uint32_t>(v) * 2654435761u); }
+  explicit AnswerGraph(AnswerRoom& r)
+      : room(r), vertices(r.vertices), off(r.off), nbr(r.nbr), edges(r.edges), grid(r.grid) {}
+  // The places are given back, so that the table reads -1 everywhere again.
+  ~AnswerGraph() {
+    for (int32_t v : vertices) room.place[static_cast<size_t>(v)] = -1;
+  }
+  AnswerGraph(const AnswerGraph&) = delete;
+  AnswerGraph& operator=(const AnswerGraph&) = delete;
+
   int32_t place(int32_t v) const {
-    for (size_t i = hash(v) & mask;; i = (i + 1) & mask) {
-      if (slot_vertex[i] == v) return slot_place[i];
-      if (slot_vertex[i] < 0) return -1;
-    }
+    return v >= 0 && static_cast<size_t>(v) < room.place.size() ? room.place[static_cast<size_t>(v)] : -1;
   }
   std::span<const std::pair<int32_t, int32_t>> adj(int32_t v) const {
     return {nbr.data() + off[static_cast<size_t>(v)], nbr.data() + off[static_cast<size_t>(v) + 1]};
@@ -42,24 +48,29 @@ struct AnswerGraph {
   size_t degree(size_t v) const { return static_cast<size_t>(off[v + 1] - off[v]); }
 };
 
-AnswerGraph answer_graph(const QueryState& qs) {
-  AnswerGraph g;
-  g.vertices = qs.community.hvset.ascending();
+void build_answer_graph(const QueryState& qs, AnswerGraph& g) {
+  const Community& com = qs.community;
+  g.vertices = com.hvset.ascending();
   const size_t n = g.vertices.size();
-  size_t slots = 2;
-  while (slots < 2 * n) slots *= 2;
-  g.mask = slots - 1;
-  g.slot_vertex.assign(slots, -1);
-  g.slot_place.assign(slots, -1);
-  for (size_t p = 0; p < n; ++p) {
-    size_t i = AnswerGraph::hash(g.vertices[p]) & g.mask;
-    while (g.slot_vertex[i] >= 0) i = (i + 1) & g.mask;
-    g.slot_vertex[i] = g.vertices[p];
-    g.slot_place[i] = static_cast<int32_t>(p);
+  std::vector<int32_t>& place = g.room.place;
+  const size_t universe = static_cast<size_t>(qs.gs.n) + 1;
+  if (place.size() < universe) place.assign(universe, -1);
+  for (size_t p = 0; p < n; ++p) place[static_cast<size_t>(g.vertices[p])] = static_cast<int32_t>(p);
+  // Each edge from the list of its end placed first: the lists are read in
+  // order, where a walk of the edge ids would read their ends all over the
+  // graph's table. Lists that do not hold every edge of the answer at both
+  // ends (h may lack none, but may keep edges that left it) are not trusted:
+  // then the ends are read from the table after all.
+  g.edges.clear();
+  for (size_t p = 0; p < n; ++p)
+    for (const endpoint& x : com.h.at(g.vertices[p])) {
+      const int32_t z = place[static_cast<size_t>(x.u)];
+      if (z > static_cast<int32_t>(p) && com.hset.contains(x.eid)) g.edges.emplace_back(static_cast<int32_t>(p), z);
+    }
+  if (g.edges.size() != com.hset.size()) {
+    g.edges.clear();
+    for (int32_t e : com.hset.ascending()) g.edges.emplace_back(g.place(qs.gs.eg[e].first), g.place(qs.gs.eg[e].second));
   }
-  const std::vector<int32_t>& ids = qs.community.hset.ascending();
-  g.edges.reserve(ids.size());
-  for (int32_t e : ids) g.edges.emplace_back(g.place(qs.gs.eg[e].first), g.place(qs.gs.eg[e].second));
   if (BitRows::pays(n, g.edges.size())) {
     g.words = (n + 63) / 64;
     g.grid.assign(n * g.words, 0);
@@ -67,7 +78,7 @@ AnswerGraph answer_graph(const QueryState& qs) {
       g.grid[static_cast<size_t>(a) * g.words + static_cast<size_t>(b) / 64] |= uint64_t{1} << (b % 64);
       g.grid[static_cast<size_t>(b) * g.words + static_cast<size_t>(a) / 64] |= uint64_t{1} << (a % 64);
     }
-    return g;
+    return;
   }
   g.off.assign(n + 1, 0);
   for (const auto& [a, b] : g.edges) {
@@ -76,25 +87,29 @@ AnswerGraph answer_graph(const QueryState& qs) {
   }
   for (size_t v = 0; v < n; ++v) g.off[v + 1] += g.off[v];
   g.nbr.resize(2 * g.edges.size());
-  std::vector<int32_t> next(g.off.begin(), g.off.end() - 1);
+  std::vector<int32_t>& next = g.room.next;
+  next.assign(g.off.begin(), g.off.end() - 1);
   for (size_t id = 0; id < g.edges.size(); ++id) {
     const auto [a, b] = g.edges[id];
     g.nbr[static_cast<size_t>(next[static_cast<size_t>(a)]++)] = {b, static_cast<int32_t>(id)};
     g.nbr[static_cast<size_t>(next[static_cast<size_t>(b)]++)] = {a, static_cast<int32_t>(id)};
   }
-  return g;
 }
 
-// Hops from s to every vertex of the answer; INT_MAX where it does not reach.
-std::vector<int32_t> hops_from(const AnswerGraph& g, int32_t s) {
-  std::vector<int32_t> dist(g.vertices.size(), INT_MAX), queue{s};
+// Hops from s to every vertex of the answer, into dist; INT_MAX where it
+// does not reach.
+void hops_from(const AnswerGraph& g, int32_t s, std::vector<int32_t>& dist) {
+  std::vector<int32_t>& queue = g.room.queue;
+  dist.assign(g.vertices.size(), INT_MAX);
+  queue.clear();
+  queue.push_back(s);
   dist[s] = 0;
   if (g.words > 0) {
     // Over the rows: the neighbours not reached yet are a row's bits less
     // those of every vertex reached.
-    std::vector<uint64_t> seen(g.words, 0);
+    std::vector<uint64_t>& seen = g.room.seen;
+    seen.assign(g.words, 0);
     seen[static_cast<size_t>(s) / 64] |= uint64_t{1} << (s % 64);
-    queue.reserve(g.vertices.size());
     for (size_t i = 0; i < queue.size(); ++i) {
       const uint64_t* row = g.grid.data() + static_cast<size_t>(queue[i]) * g.words;
       const int32_t next = dist[static_cast<size_t>(queue[i])] + 1;
@@ -106,7 +121,7 @@ std::vector<int32_t> hops_from(const AnswerGraph& g, int32_t s) {
           queue.push_back(x);
         }
     }
-    return dist;
+    return;
   }
   for (size_t i = 0; i < queue.size(); ++i)
     for (const auto& [x, e] : g.adj(queue[i]))
@@ -114,7 +129,6 @@ std::vector<int32_t> hops_from(const AnswerGraph& g, int32_t s) {
         dist[x] = dist[queue[i]] + 1;
         queue.push_back(x);
       }
-  return dist;
 }
 
 std::string hops_text(int32_t hops) {
@@ -129,7 +143,8 @@ std::string distance_break(const AnswerGraph& g, const std::vector<int32_t>& Q, 
   for (size_t i = 0; i < Q.size(); ++i) {
     const int32_t s = g.place(Q[i]);
     if (s < 0) continue;
-    const std::vector<int32_t> dist = hops_from(g, s);
+    std::vector<int32_t>& dist = g.room.dist;
+    hops_from(g, s, dist);
     for (size_t j = i + 1; j < Q.size(); ++j) {
       const int32_t t = g.place(Q[j]);
       if (t >= 0 && dist[t] > pair_hops) {
@@ -180,7 +195,8 @@ std::string worst_edge_text(const AnswerGraph& g, const std::vector<int32_t>& su
 std::string truss_break(const AnswerGraph& g, int32_t k) {
   if (k <= 2 || g.edges.empty()) return "";
   const size_t n = g.vertices.size();
-  std::vector<int32_t> sup(g.edges.size(), 0);
+  std::vector<int32_t>& sup = g.room.sup;
+  sup.assign(g.edges.size(), 0);
   if (g.words > 0) {
     // A dense answer: the triangles of an edge are the common bits of its
     // ends' rows, a few words per edge instead of a walk of the upward lists.
@@ -197,21 +213,31 @@ std::string truss_break(const AnswerGraph& g, int32_t k) {
   auto below = [&](size_t a, size_t b) {
     return g.degree(a) < g.degree(b) || (g.degree(a) == g.degree(b) && a < b);
   };
-  std::vector<std::vector<std::pair<int32_t, int32_t>>> up(n);
-  for (size_t v = 0; v < n; ++v)
-    for (const auto& [x, e] : g.adj(static_cast<int32_t>(v)))
-      if (below(v, static_cast<size_t>(x))) up[v].emplace_back(x, e);
-  std::vector<int32_t> mark(n, -1);
+  // The upward lists one after another, each in the order of its list.
+  std::vector<int32_t>& up_off = g.room.up_off;
+  std::vector<std::pair<int32_t, int32_t>>& up = g.room.up;
+  up_off.assign(n + 1, 0);
+  up.clear();
   for (size_t v = 0; v < n; ++v) {
-    for (const auto& [x, e] : up[v]) mark[x] = e;
-    for (const auto& [x, e] : up[v])
-      for (const auto& [y, f] : up[x])
+    for (const auto& [x, e] : g.adj(static_cast<int32_t>(v)))
+      if (below(v, static_cast<size_t>(x))) up.emplace_back(x, e);
+    up_off[v + 1] = static_cast<int32_t>(up.size());
+  }
+  auto up_of = [&](size_t v) {
+    return std::span<const std::pair<int32_t, int32_t>>(up.data() + up_off[v], up.data() + up_off[v + 1]);
+  };
+  std::vector<int32_t>& mark = g.room.mark;
+  mark.assign(n, -1);
+  for (size_t v = 0; v < n; ++v) {
+    for (const auto& [x, e] : up_of(v)) mark[x] = e;
+    for (const auto& [x, e] : up_of(v))
+      for (const auto& [y, f] : up_of(static_cast<size_t>(x)))
         if (mark[y] >= 0) {
           ++sup[e];
           ++sup[f];
           ++sup[mark[y]];
         }
-    for (const auto& [x, e] : up[v]) mark[x] = -1;
+    for (const auto& [x, e] : up_of(v)) mark[x] = -1;
   }
   return worst_edge_text(g, sup, k);
 }
@@ -234,7 +260,7 @@ std::vector<std::string> uncarried_keywords(const KeywordStore& ks, const std::v
   return out;
 }
 
-std::string unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
+std::string unrefined_answer(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W) {
   // A kept step moved the best mark off zero; without one, the answer is
   // every removal of the refinement put back.
   if (qs.removal.max_score != 0) {
@@ -249,7 +275,8 @@ std::string unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q
     return "the community the refinement kept has no edge at query " + std::string(one ? "vertex " : "vertices ") +
            list_text(missing) + ", so the answer, made of its edges, lacks " + (one ? "it" : "them");
   }
-  const AnswerGraph g = answer_graph(qs);
+  AnswerGraph g(qs.answer_room);
+  build_answer_graph(qs, g);
   std::vector<std::string> broken;
   std::vector<int32_t> missing;
   for (int32_t q : Q)

@@ -27,6 +27,6 @@ std::vector<std::string> uncarried_keywords(const KeywordStore& ks, const std::v
 // constraints, but the answer is made of its edges alone: one sentence when
 // that leaves out query vertices. "" otherwise (a refused first step leaves
 // a community that meets them). Q: the distinct query vertices.
-std::string unrefined_answer(const QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W);
+std::string unrefined_answer(QueryState& qs, const std::vector<int32_t>& Q, const std::vector<int32_t>& W);
 
 }  // namespace tk
