@@ -115,6 +115,50 @@ TEST(AnswerWarnings, TheTrussBreakOfASparseAnswerIsTheSameAsOfADenseOne) {
   }
 }
 
+TEST(AnswerWarnings, ListsThatKeepDepartedEdgesOrLackSomeGiveTheSameWarning) {
+  // The answer is read from h where h holds its edges; entries of edges that
+  // left hset are passed over, and lists that lack an edge are not trusted.
+  // Each case against the same community with lists that are exact. A
+  // 4-clique and a triangle with a path from 5: a short path keeps the
+  // answer dense enough for rows of bits, a long one does not.
+  for (int32_t tail : {2, 70}) {
+    Pairs kept = join({clique(range(0, 4)), clique({3, 4, 5})});
+    for (int32_t v = 5; v < 5 + tail - 1; ++v) kept.emplace_back(v, v + 1);
+    const int32_t last = 5 + tail - 1;
+    const Pairs edges = join({kept, {{last, last + 1}}});
+    QueryWorld w(edges, {{1, {5}}});
+    for (const Ids& Q : {Ids{0}, Ids{0, 6}, Ids{4, last}}) {
+      for (int32_t kmax : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << tail << " " << Q.size() << " " << kmax);
+        auto warning = [&] {
+          w.qs.community.kmax = kmax;
+          w.qs.community.MAXDIST = 2;
+          w.qs.removal.max_score = 0;
+          return unrefined_answer(w.qs, Q, {5});
+        };
+        w.community(kept, Q);
+        const std::string exact = warning();
+        EXPECT_FALSE(exact.empty());
+        // The last edge left hset but is still listed at both ends.
+        w.community(edges, Q);
+        w.qs.community.hset.erase(w.e(last, last + 1));
+        w.qs.community.hvset.erase(last + 1);
+        EXPECT_EQ(warning(), exact);
+        // So did edge 0-1, between two vertices of the answer.
+        w.community(Pairs(kept.begin() + 1, kept.end()), Q, {0, 1});
+        const std::string without = warning();
+        w.community(kept, Q);
+        w.qs.community.hset.erase(w.e(0, 1));
+        EXPECT_EQ(warning(), without);
+        // The list of 3 lost its entries.
+        w.community(kept, Q);
+        w.qs.community.h[3].clear();
+        EXPECT_EQ(warning(), exact);
+      }
+    }
+  }
+}
+
 TEST(AnswerWarnings, BasicQueryFartherApartThanItsBoundIsExplained) {
   // Two 4-cliques joined by the path 3-4-5-6: the basic start community
   // connects 0 and 9 only at level 2, 5 hops apart, past its bound of 3.
