@@ -353,6 +353,179 @@ int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* 
   return levels;
 }
 
+// What peel_rows_square() leaves, found without walking a triangle: what is
+// left after level i is the (i + 3)-truss of the community, and the
+// peeling stops at the first level after which the query does not hold. So
+// it leaves the t-truss for the largest t in 3 .. levels + 2 whose truss
+// holds the query (the whole community when none does: level 0 stops it),
+// and that t is searched for from the top down (levels 0: a query that
+// never holds, whatever the levels, and the search is spared). A truss is found by passes over the edges left that count
+// an edge's support again from the rows, a few words, and take it out at
+// once when it is too low; an edge counted c while its ends had lost a and
+// b edges keeps c + a + b in the square, since each edge an end loses
+// after takes at most one of its triangles: it is counted again only once
+// that bound can be too low. On a dense community most edges leave in the
+// first passes, where the levels one by one would lower each of them once
+// per triangle lost on their way down. Returns the level the peeling stops
+// after (levels: none), the rows holding what is left and the square its
+// supports, -1 at a pair the rows lost.
+template <typename Holds>
+int32_t peel_rows_by_trusses(BitRows& rows, const std::vector<int32_t>& s, int32_t* const square, int32_t levels,
+                             Holds&& holds, int32_t lone, std::vector<uint32_t>& left,
+                             std::vector<uint32_t>& taken) {
+  const size_t n = rows.members(), words = rows.words();
+  // An edge is its two ends, x below z, in one word: n * n fits an int32_t.
+  left.resize(s.size());
+  for (size_t j = 0; j < s.size(); ++j) {
+    const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
+    square[x * n + z] = s[j];
+    left[j] = static_cast<uint32_t>(x << 16 | z);
+  }
+  std::vector<int32_t> lost(n, 0);
+  taken.clear();
+  std::vector<uint32_t> waiting;
+  const auto common = [&](size_t x, size_t z) {
+    const uint64_t* a = rows.present_row(static_cast<int32_t>(x));
+    const uint64_t* b = rows.present_row(static_cast<int32_t>(z));
+    int32_t c = 0;
+    for (size_t w = 0; w < words; ++w) c += count_bits(a[w] & b[w]);
+    return c;
+  };
+  // Whether taking e out leaves a lone query vertex (member lone) without
+  // an edge: the truss then cannot hold the query, found at once.
+  const auto take = [&](uint32_t e) {
+    const size_t x = e >> 16, z = e & 0xffff;
+    rows.drop(static_cast<int32_t>(x), static_cast<int32_t>(z));
+    ++lost[x];
+    ++lost[z];
+    taken.push_back(e);
+    return lone >= 0 && (x == static_cast<size_t>(lone) || z == static_cast<size_t>(lone)) && !rows.has_edge(lone);
+  };
+  // Takes out every edge left with a support below `need` at any point;
+  // false when it gave up on finding the truss, the query broken already.
+  const auto truss = [&](int32_t need) {
+    size_t m = left.size();
+    for (;;) {
+      size_t kept = 0;
+      for (size_t t = 0; t < m; ++t) {
+        const uint32_t e = left[t];
+        const size_t x = e >> 16, z = e & 0xffff;
+        int32_t& key = square[x * n + z];
+        if (key - lost[x] - lost[z] >= need) {
+          left[kept++] = e;
+          continue;
+        }
+        const int32_t c = common(x, z);
+        const bool out = c < need;
+        if (!out) left[kept++] = e;
+        key = c + lost[x] + lost[z];
+        if (out && take(e)) {
+          for (size_t u = t + 1; u < m; ++u) left[kept++] = left[u];
+          left.resize(kept);
+          return false;
+        }
+      }
+      const size_t out = m - kept;
+      m = kept;
+      left.resize(m);
+      if (out == 0) return true;
+      if (!holds()) return false;
+      // Once a pass takes out few edges, the rest is a slow slide better
+      // followed triangle by triangle: the supports are counted once, both
+      // cells of a pair, and lowered as the edges leave; until the slide
+      // turns into a fall, when passes take over again.
+      if (out * 16 >= m) continue;
+      waiting.clear();
+      for (const uint32_t e : left) {
+        const size_t x = e >> 16, z = e & 0xffff;
+        const int32_t c = common(x, z);
+        square[x * n + z] = c;
+        square[z * n + x] = c;
+        if (c < need) waiting.push_back(e);
+      }
+      const size_t start = taken.size();
+      bool broken = false;
+      while (!broken && !waiting.empty() && (taken.size() - start) * 16 < m) {
+        const uint32_t e = waiting.back();
+        waiting.pop_back();
+        broken = take(e);
+        const size_t x = e >> 16, y = e & 0xffff;
+        square[x * n + y] = -1;
+        square[y * n + x] = -1;
+        const uint64_t* a = rows.present_row(static_cast<int32_t>(x));
+        const uint64_t* c = rows.present_row(static_cast<int32_t>(y));
+        int32_t* const sx = square + x * n;
+        int32_t* const sy = square + y * n;
+        for (size_t w = 0; w < words; ++w)
+          for (uint64_t bits = a[w] & c[w]; bits != 0; bits &= bits - 1) {
+            const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+            for (const auto& [r, row] : {std::pair{x, sx}, std::pair{y, sy}}) {
+              const int32_t v = row[z] - 1;
+              row[z] = v;
+              square[z * n + r] = v;
+              if (v == need - 1) waiting.push_back(static_cast<uint32_t>(r < z ? r << 16 | z : z << 16 | r));
+            }
+          }
+      }
+      kept = 0;
+      for (const uint32_t e : left) {
+        const size_t x = e >> 16, z = e & 0xffff;
+        const int32_t v = square[x * n + z];
+        if (v < 0) continue;
+        square[x * n + z] = v + lost[x] + lost[z];
+        left[kept++] = e;
+      }
+      left.resize(kept);
+      m = kept;
+      if (broken) return false;
+      if (waiting.empty()) return true;
+      if (!holds()) return false;
+      // The edges still waiting are below need: their bounds are too.
+    }
+  };
+  // A truss that does not hold the query gives its edges back; `lost` keeps
+  // counting them, which only makes the bounds looser.
+  const auto give_back = [&] {
+    for (const uint32_t e : taken) {
+      rows.put_back(static_cast<int32_t>(e >> 16), static_cast<int32_t>(e & 0xffff));
+      left.push_back(e);
+    }
+    taken.clear();
+  };
+  // lo: a truss that holds the query, what the rows hold (2: the community
+  // itself, kept whether or not it holds the query); hi: one that does not.
+  int32_t lo = 2, hi = levels + 3;
+  // The largest truss is tried first, then ones further and further below
+  // it, each from lo, until one holds; then halves.
+  int32_t step = 1;
+  bool found = false;
+  while (hi - lo > 1) {
+    const int32_t t = found ? lo + (hi - lo) / 2 : std::max(lo + 1, hi - step);
+    if (truss(t - 2) && holds()) {
+      taken.clear();
+      lo = t;
+      found = true;
+    } else {
+      give_back();
+      hi = t;
+      step *= 2;
+    }
+  }
+  // The supports of what is left, both cells of a pair; -1 at a pair left out.
+  for (size_t j = 0; j < s.size(); ++j) {
+    const size_t x = static_cast<size_t>(rows.first_end(j)), z = static_cast<size_t>(rows.second_end(j));
+    square[x * n + z] = -1;
+    square[z * n + x] = -1;
+  }
+  for (const uint32_t e : left) {
+    const size_t x = e >> 16, z = e & 0xffff;
+    const int32_t c = common(x, z);
+    square[x * n + z] = c;
+    square[z * n + x] = c;
+  }
+  return lo - 2;
+}
+
 // The lowest peeled level at which the query still holds together (every
 // query vertex in one component; a lone query vertex: with an edge), found
 // by joining the edges back from the highest level down; `levels` when the
@@ -417,7 +590,7 @@ void settle_vertices(QueryState& qs, const std::vector<int32_t>& members) {
 
 }  // namespace
 
-void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
+void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k, RowPeeling how) {
   const std::vector<int32_t> members = qs.community.hvset.ascending();
   const std::vector<int32_t> edges = qs.community.hset.ascending();
   BitRows& rows = qs.community.rows;
@@ -489,8 +662,24 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k)
       if (stop(0, false)) k = 2;
     } else if (rows.squared() && cells <= static_cast<size_t>(INT32_MAX)) {
       if (square.size() < cells) square.resize(cells);
-      const int32_t hold = peel_rows_square(rows, s, square.data(), levels, gone, stop, qs.community.peel_left,
-                                            qs.community.peel_todo);
+      // The trusses are found cheaply when many edges leave them at once,
+      // which is when many supports are below the top one tried (a quarter
+      // of them, as measured on dense communities); when most are above,
+      // its truss takes out few edges at a time, and each truss tried that
+      // does not hold the query falls most of the way first, where the
+      // levels one by one fall only once.
+      bool trusses = how == RowPeeling::by_trusses;
+      if (how == RowPeeling::chosen) {
+        size_t below = 0;
+        for (const int32_t c : s) below += c < levels;
+        trusses = 4 * below >= s.size();
+      }
+      const int32_t hold =
+          trusses ? peel_rows_by_trusses(rows, s, square.data(), valid ? levels : 0, holds,
+                                         valid && at.size() == 1 ? at[0] : -1, qs.community.peel_left,
+                                         qs.community.peel_todo)
+                  : peel_rows_square(rows, s, square.data(), levels, gone, stop, qs.community.peel_left,
+                                     qs.community.peel_todo);
       if (hold < levels) k = hold + 2;
       // Only the edges of the levels below hold leave the community: the
       // others go back to the rows, and the edges left out of the rows

@@ -191,7 +191,17 @@ void plain_Triangle_Truss(QueryState& qs, const std::vector<int32_t>& Q, int32_t
 void expect_forms_agree(QueryWorld& w, const Pairs& all, const Pairs& stale, const std::vector<int32_t>& Q,
                         int32_t k0) {
   using Form = void (*)(QueryState&, const std::vector<int32_t>&, int32_t&);
-  const Form forms[] = {plain_Triangle_Truss, peel_by_triangle_walks, peel_by_bit_rows, Triangle_Truss};
+  const Form forms[] = {
+      plain_Triangle_Truss,
+      peel_by_triangle_walks,
+      [](QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) { peel_by_bit_rows(qs, Q, k); },
+      Triangle_Truss,
+      [](QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
+        peel_by_bit_rows(qs, Q, k, RowPeeling::by_levels);
+      },
+      [](QueryState& qs, const std::vector<int32_t>& Q, int32_t& k) {
+        peel_by_bit_rows(qs, Q, k, RowPeeling::by_trusses);
+      }};
   std::vector<int32_t> ks;
   std::vector<Pairs> edges;
   std::vector<Ids> vertices, sup, tdeg, kept;
@@ -254,6 +264,30 @@ TEST(TriangleTruss, BothFormsPeelAsThePlainRoutine) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " k " << k0 << " Q " << testing::PrintToString(Q));
         expect_forms_agree(w, all, stale, Q, k0);
       }
+    }
+  }
+}
+
+// The two peelings over a square of members against the plain routine on
+// communities dense enough for one: groups of near-cliques, so that a lone
+// query vertex's densest truss is one group's core, reached after many
+// levels or at once from the top, and pairs of query vertices that break
+// apart in a level that takes most of the community with it or stay
+// joined to the last level.
+TEST(TriangleTruss, RowPeelingsAgreeOnDenseCommunities) {
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const Pairs all = dense_groups(rng, {60, 140, 40, 140, 0.5, 4});
+    QueryWorld w(all);
+    for (int32_t k0 : {5, 12, 30, 2147483647}) {
+      std::vector<int32_t> Q = {pick(0, w.qs.gs.n - 1)};
+      if (pick(0, 1) == 1) {
+        const int32_t q = pick(0, w.qs.gs.n - 1);
+        if (q != Q[0]) Q.push_back(q);
+      }
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " k " << k0 << " Q " << testing::PrintToString(Q));
+      expect_forms_agree(w, all, {}, Q, k0);
     }
   }
 }
