@@ -160,13 +160,20 @@ Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bo
   // The peeling, vertex by vertex in a ring: a vertex is looked at again
   // after one of its edges went. An edge goes when its two rows have fewer
   // than k - 2 common bits; a vertex of fewer than k - 1 edges has none in
-  // the truss and loses them all at once. The edges between two vertices
-  // that never come up kept their triangles and stay.
+  // the truss and loses them all at once, before any further edge is
+  // looked at (a count of bits less per edge it takes). The edges between
+  // two vertices that never come up kept their triangles and stay.
   size_t head = 0;
+  std::vector<int32_t> doomed;
   auto wake = [&](size_t z) {
-    if (waiting[z] || deg[z] == 0) return;
-    waiting[z] = 1;
-    ring.push_back(static_cast<int32_t>(z));
+    if (waiting[z] == 2 || deg[z] == 0) return;
+    if (deg[z] < k - 1) {
+      waiting[z] = 2;
+      doomed.push_back(static_cast<int32_t>(z));
+    } else if (!waiting[z]) {
+      waiting[z] = 1;
+      ring.push_back(static_cast<int32_t>(z));
+    }
   };
   auto cut = [&](size_t x, size_t z) {
     R[x * words + z / 64] &= ~(uint64_t{1} << (z % 64));
@@ -174,26 +181,43 @@ Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bo
     --deg[x];
     --deg[z];
   };
-  while (head < ring.size()) {
+  for (size_t x = 0; x < n; ++x)
+    if (deg[x] > 0 && deg[x] < k - 1) {
+      waiting[x] = 2;
+      doomed.push_back(static_cast<int32_t>(x));
+    }
+  for (;;) {
+    while (!doomed.empty()) {
+      const size_t x = static_cast<size_t>(doomed.back());
+      doomed.pop_back();
+      uint64_t* const rx = R.data() + x * words;
+      for (size_t w = 0; w < words; ++w)
+        for (uint64_t bits = rx[w]; bits != 0; bits &= bits - 1) {
+          const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+          cut(x, z);
+          if (deg[z] == 0 && telling[z]) return Refusal::kShown;
+          wake(z);
+        }
+      if (telling[x]) return Refusal::kShown;
+    }
+    if (head == ring.size()) break;
     const size_t x = static_cast<size_t>(ring[head++]);
     if (head > n && 2 * head > ring.size()) {
       ring.erase(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(head));
       head = 0;
     }
+    if (waiting[x] == 2) continue;
     waiting[x] = 0;
     if (deg[x] == 0) continue;
     uint64_t* const rx = R.data() + x * words;
-    const bool whole = deg[x] < k - 1;
     bool cuts = false;
-    for (size_t w = 0; w < words; ++w)
+    for (size_t w = 0; w < words && deg[x] >= k - 1; ++w)
       for (uint64_t bits = rx[w]; bits != 0; bits &= bits - 1) {
         const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-        if (!whole) {
-          const uint64_t* const rz = R.data() + z * words;
-          int32_t c = 0;
-          for (size_t v = 0; v < words; ++v) c += count_bits(rx[v] & rz[v]);
-          if (c >= k - 2) continue;
-        }
+        const uint64_t* const rz = R.data() + z * words;
+        int32_t c = 0;
+        for (size_t v = 0; v < words; ++v) c += count_bits(rx[v] & rz[v]);
+        if (c >= k - 2) continue;
         cut(x, z);
         cuts = true;
         if (deg[z] == 0 && telling[z]) return Refusal::kShown;
