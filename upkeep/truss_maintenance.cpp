@@ -332,16 +332,19 @@ bool truss_maintain_on_rows(QueryState& qs, std::vector<int32_t>& list, const Su
   // A refusal shown from the rows ends the upkeep here, and again at a
   // walk now and then, the walks between costing more than the passes:
   // more rarely after a peeling that showed none, since the truss left
-  // then shrinks only as far as the cascade's own order takes it.
+  // then shrinks only as far as the cascade's own order takes it. Here
+  // only when the queue already holds an edge per member, so that a short
+  // cascade, which costs less than the passes, is left to itself.
   const bool prove = follow && com.prove_refusals;
-  size_t prove_at = 0, prove_gap = com.refusal_every != 0 ? com.refusal_every : std::max<size_t>(1024, n);
+  size_t prove_gap = com.refusal_every != 0 ? com.refusal_every : std::max<size_t>(1024, n);
+  size_t prove_at = tail >= n || com.refusal_every != 0 ? 0 : prove_gap;
   auto refused_from_rows = [&] {
     const Refusal r = refusal_shown(qs, list, head > 0);
     if (r == Refusal::kPeeled) prove_gap *= 2;
     prove_at = head + prove_gap;
     return r == Refusal::kShown;
   };
-  if (prove && refused_from_rows()) return false;
+  if (prove && prove_at == 0 && refused_from_rows()) return false;
 
   std::vector<int32_t> dying;
   // A query vertex that joins the list decides the upkeep's answer, whatever

@@ -261,8 +261,9 @@ TEST(EfficientTrussMaintain, RowsWalkAsTheFullListsThroughLongCascades) {
 // the same verdicts, and the same removal log, community, supports and
 // truss degrees after every deletion accepted.
 struct ShownRuns {
-  // Refusals, those shown before the cascade reached the query vertex, and
-  // those shown further before it by showings between the walks.
+  // Refusals, those shown before the cascade reached the query vertex when
+  // asked to show them every few walks, and those shown earlier so than
+  // by the upkeep left to itself.
   int refusals = 0, shown = 0, shown_later = 0, accepted = 0;
 };
 
@@ -302,7 +303,8 @@ ShownRuns refusals_against_cascades(unsigned from, unsigned to, const GroupsShap
     std::vector<std::vector<State>> states;
     std::vector<std::vector<bool>> kept;
     std::vector<int64_t> refused_log;
-    // Shown before the edge phase, then every 1024 walks or every few.
+    // Shown as the upkeep sees fit, or before the edge phase and then every
+    // few walks.
     for (const int form : {0, 1, 2}) {
       const bool prove = form > 0;
       w.community(all, Q);
@@ -355,8 +357,9 @@ ShownRuns refusals_against_cascades(unsigned from, unsigned to, const GroupsShap
     runs.accepted += static_cast<int>(states[0].size()) - 1;
     if (refused_log.size() == 3) {
       ++runs.refusals;
-      // Shown before the cascade got as far as the query vertex.
-      if (refused_log[1] < refused_log[0]) ++runs.shown;
+      // Shown before the cascade got as far as the query vertex; a short
+      // cascade is shown only when asked to be, between walks.
+      if (refused_log[2] < refused_log[0]) ++runs.shown;
       if (refused_log[2] < refused_log[1]) ++runs.shown_later;
     }
   }
