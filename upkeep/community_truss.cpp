@@ -667,12 +667,15 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k,
       // of them, as measured on dense communities); when most are above,
       // its truss takes out few edges at a time, and each truss tried that
       // does not hold the query falls most of the way first, where the
-      // levels one by one fall only once.
+      // levels one by one fall only once. Below some 16K edges the levels
+      // cost less either way, as measured: their supports are low, so an
+      // edge taken out lowers few others, while every truss tried costs a
+      // pass over all the edges.
       bool trusses = how == RowPeeling::by_trusses;
       if (how == RowPeeling::chosen) {
         size_t below = 0;
         for (const int32_t c : s) below += c < levels;
-        trusses = 4 * below >= s.size();
+        trusses = 4 * below >= s.size() && s.size() >= 16384;
       }
       const int32_t hold =
           trusses ? peel_rows_by_trusses(rows, s, square.data(), valid ? levels : 0, holds,
