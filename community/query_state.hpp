@@ -113,6 +113,7 @@ struct VertexWork {
   std::vector<DeletedTriangle> met;  // the triangles of one deleted vertex
   size_t met_limit = 0;              // the most held at once (0: by the community's size)
   IdSet far;                   // vertices beyond the distance bound
+  std::vector<uint64_t> row_seen;  // a bit per member of the rows: reached by a search over them
 };
 
 // Edges in the order the deletions removed them. Putting back everything

@@ -1,5 +1,6 @@
 #include "query/basic_local_steps.hpp"
 
+#include <bit>
 #include <climits>
 
 #include "community/community_walk.hpp"
@@ -70,12 +71,58 @@ bool local_maxQ(QueryState& qs, const std::vector<int32_t>& Q, std::vector<int32
   return true;
 }
 
+namespace {
+
+// The search of maxBFS over the community's rows of bits: the neighbours
+// not reached yet are a row's bits less those of every member reached, a
+// few words per member instead of a walk of its list. The rows hold an edge
+// exactly while it is in hset, so the hops are those of the walk; the order
+// in which equals are reached changes nothing maxBFS gives.
+int32_t search_rows(QueryState& qs, int32_t s) {
+  const Community& com = qs.community;
+  const BitRows& rows = com.rows;
+  int32_t count = 1;
+  for (int32_t v : com.hvset.ascending()) qs.work.d[v] = kUnreached;
+  if (s < 0 || s >= qs.gs.n) return count;
+  qs.work.d[s] = 0;
+  const int32_t x0 = rows.local(s);
+  if (x0 < 0) return count;
+  const size_t words = rows.words();
+  std::vector<uint64_t>& seen = qs.work.row_seen;
+  seen.assign(words, 0);
+  seen[static_cast<size_t>(x0) / 64] |= uint64_t{1} << (x0 % 64);
+  std::vector<int32_t>& queue = qs.work.S;
+  size_t head = 0, tail = 0;
+  queue[tail++] = x0;
+  while (head < tail) {
+    const int32_t x = queue[head++];
+    const uint64_t* row = rows.present_row(x);
+    const int32_t next = qs.work.d[rows.member(x)] + 1;
+    for (size_t w = 0; w < words; ++w)
+      for (uint64_t fresh = row[w] & ~seen[w]; fresh != 0; fresh &= fresh - 1) {
+        const int32_t z = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(fresh)));
+        seen[w] |= uint64_t{1} << (z % 64);
+        const int32_t v = rows.member(z);
+        qs.work.d[v] = next;
+        if (com.qset.contains(v)) ++count;
+        queue[tail++] = z;
+      }
+  }
+  return count;
+}
+
+}  // namespace
+
 int32_t maxBFS(QueryState& qs, int32_t s) {
   int32_t count = 1;
-  community_search(qs, s, kUnreached, [&](int32_t v) {
-    if (qs.community.qset.contains(v)) ++count;
-    return false;
-  });
+  if (!qs.community.rows.empty()) {
+    count = search_rows(qs, s);
+  } else {
+    community_search(qs, s, kUnreached, [&](int32_t v) {
+      if (qs.community.qset.contains(v)) ++count;
+      return false;
+    });
+  }
   const std::vector<int32_t>& members = qs.community.hvset.ascending();
   for (int32_t v : members) {
     if (qs.work.maxdist[v] < qs.work.d[v]) qs.work.maxdist[v] = qs.work.d[v];

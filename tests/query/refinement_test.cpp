@@ -318,3 +318,59 @@ TEST(LocalKTC, DeletesTheChoiceAndEndsWhenNothingIsChosen) {
 
 }  // namespace
 }  // namespace tk
+
+namespace tk {
+namespace {
+
+// maxBFS over the community's rows of bits against its walk of the lists:
+// the same count, hops, farthest hops and sums of hops, from every source,
+// after some edges left (dropped from hset and rows alike), with a member
+// that has no edge left, a source outside the rows and one outside the graph.
+TEST(MaxBFS, OverTheRowsAsOverTheLists) {
+  const Pairs edges = test::join({clique(range(0, 7)), clique(range(6, 12)), {{11, 12}, {12, 13}, {13, 14}},
+                                  clique({14, 15, 16}), {{3, 17}, {17, 18}}});
+  QueryWorld w(edges, {});
+  const Ids Q = {0, 9, 13, 16};
+  const Pairs gone[] = {{}, {{6, 7}, {12, 13}}, {{17, 18}, {0, 1}, {6, 8}, {6, 9}, {6, 10}, {6, 11}, {6, 7}}};
+  for (const Pairs& drop : gone) {
+    auto lay_out = [&](bool rows) {
+      w.community(edges, Q, {19});
+      Community& com = w.qs.community;
+      if (rows) com.rows.build(w.gs, com.hvset.ascending(), com.hset.ascending());
+      for (auto [a, b] : drop) {
+        com.hset.erase(w.e(a, b));
+        if (rows) com.rows.drop(com.rows.local(a), com.rows.local(b));
+      }
+    };
+    for (int32_t s : {0, 9, 13, 18, 19, 20, -1}) {
+      SCOPED_TRACE(testing::Message() << drop.size() << " " << s);
+      struct Seen {
+        int32_t count;
+        std::vector<int32_t> d, maxdist, sumdist;
+      } seen[2];
+      for (int rows = 0; rows < 2; ++rows) {
+        lay_out(rows == 1);
+        ASSERT_EQ(w.qs.community.rows.empty(), rows == 0);
+        for (int32_t v : w.vertices()) {
+          w.qs.work.maxdist[v] = 1;
+          w.qs.work.sumdist[v] = v;
+        }
+        seen[rows].count = maxBFS(w.qs, s);
+        for (int32_t v : w.vertices()) {
+          seen[rows].d.push_back(w.qs.work.d[v]);
+          seen[rows].maxdist.push_back(w.qs.work.maxdist[v]);
+          seen[rows].sumdist.push_back(w.qs.work.sumdist[v]);
+        }
+        if (s >= 0 && s < w.gs.n) seen[rows].d.push_back(w.qs.work.d[s]);
+        w.qs.community.rows.clear();
+      }
+      EXPECT_EQ(seen[1].count, seen[0].count);
+      EXPECT_EQ(seen[1].d, seen[0].d);
+      EXPECT_EQ(seen[1].maxdist, seen[0].maxdist);
+      EXPECT_EQ(seen[1].sumdist, seen[0].sumdist);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tk
