@@ -114,6 +114,7 @@ struct VertexWork {
   size_t met_limit = 0;              // the most held at once (0: by the community's size)
   IdSet far;                   // vertices beyond the distance bound
   std::vector<uint64_t> row_seen;  // a bit per member of the rows: reached by a search over them
+  std::vector<int32_t> ends;   // per vertex: a count, then an offset, of one pass over edge ends
 };
 
 // Edges in the order the deletions removed them. Putting back everything

@@ -298,12 +298,36 @@ void ShowComunity(QueryState& qs) {
   // edge drops out of the answer.
   com.h.reset();
   com.hvset.clear();
-  for (int32_t e : com.hset.ascending()) {
+  const std::vector<int32_t>& ids = com.hset.ascending();
+  // The lists are laid out in a buffer of their own by a count of each
+  // vertex's edges, then copied whole: a list is written where its last
+  // entry went, not looked up afresh for every edge.
+  std::vector<int32_t>& at = qs.work.ends;
+  for (int32_t e : ids) {
     const edge_pair p = qs.gs.eg[e];
-    com.hvset.insert(p.first);
-    com.hvset.insert(p.second);
-    com.h[p.first].push_back(endpoint{p.second, e});
-    com.h[p.second].push_back(endpoint{p.first, e});
+    if (com.hvset.insert(p.first)) at[p.first] = 0;
+    if (com.hvset.insert(p.second)) at[p.second] = 0;
+    ++at[p.first];
+    ++at[p.second];
+  }
+  const std::vector<int32_t>& members = com.hvset.ascending();
+  int32_t total = 0;
+  for (int32_t v : members) {
+    const int32_t c = at[v];
+    at[v] = total;
+    total += c;
+  }
+  std::vector<endpoint>& laid = qs.work.found;
+  laid.resize(static_cast<size_t>(total));
+  for (int32_t e : ids) {
+    const edge_pair p = qs.gs.eg[e];
+    laid[static_cast<size_t>(at[p.first]++)] = endpoint{p.second, e};
+    laid[static_cast<size_t>(at[p.second]++)] = endpoint{p.first, e};
+  }
+  int32_t from = 0;
+  for (int32_t v : members) {
+    com.h[v].assign(laid.begin() + from, laid.begin() + at[v]);
+    from = at[v];
   }
 }
 

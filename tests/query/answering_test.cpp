@@ -94,6 +94,32 @@ TEST(ShowComunity, PutsBackWhatFollowsTheMark) {
   }
 }
 
+TEST(ShowComunity, ListsHoldTheEdgesByAscendingId) {
+  // A 6-clique less one edge, put back from the removal log in an order of
+  // its own: each list holds its vertex's edges by ascending id, the
+  // vertices are the ends of the edges.
+  const QueryWorld world(test::join({clique(range(0, 6)), {{6, 7}}}), {});
+  QueryWorld w(world);
+  Pairs edges = clique(range(0, 6));
+  edges.erase(edges.begin() + 3);
+  w.community({}, {0}, {6});
+  for (size_t i = 0; i < edges.size(); ++i) {
+    const auto [a, b] = edges[(i * 5) % edges.size()];
+    w.qs.removal.rm[w.qs.removal.rm_m++] = w.e(a, b);
+  }
+  ShowComunity(w.qs);
+  EXPECT_EQ(w.vertices(), range(0, 6));
+  for (int32_t v = 0; v < 6; ++v) {
+    std::vector<std::pair<int, int>> want;
+    for (auto [a, b] : edges)
+      if (a == v || b == v) want.emplace_back(w.e(a, b), a == v ? b : a);
+    std::sort(want.begin(), want.end());
+    std::vector<std::pair<int, int>> got;
+    for (const endpoint& x : w.qs.community.h.at(v)) got.emplace_back(x.eid, x.u);
+    EXPECT_EQ(got, want) << v;
+  }
+}
+
 TEST(AnswerQuery, UnanswerableQueriesAreFailedSeedsUnderEveryMethod) {
   struct Case {
     Ids Q, W;
