@@ -1,6 +1,7 @@
 #include "community/keyword_edges.hpp"
 
 #include <algorithm>
+#include <span>
 
 #include "attributes/keyword_store.hpp"
 
@@ -23,11 +24,22 @@ KeywordEdges keyword_edges(const AttrTruss& at) {
       if (kept(p.keyword)) ++ke.off[static_cast<size_t>(p.keyword) + 1];
   for (size_t k = 1; k < ke.off.size(); ++k) ke.off[k] += ke.off[k - 1];
   ke.edge.resize(ke.off.back());
+  ke.truss.resize(ke.off.back());
   // Edges in increasing id, so each keyword's list comes out ascending.
   std::vector<uint32_t> next(ke.off.begin(), ke.off.end() - 1);
-  for (size_t e = 0; e < edges; ++e)
-    for (const keyword_truss& p : run(e))
-      if (kept(p.keyword)) ke.edge[next[p.keyword]++] = static_cast<int32_t>(e);
+  for (size_t e = 0; e < edges; ++e) {
+    const std::span<const keyword_truss> items = run(e);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const keyword_truss& p = items[i];
+      if (!kept(p.keyword)) continue;
+      // A keyword named twice in one run reads as its first item, as the
+      // search of attr_truss_get finds it.
+      size_t first = i;
+      while (first > 0 && items[first - 1].keyword == p.keyword) --first;
+      ke.edge[next[p.keyword]] = static_cast<int32_t>(e);
+      ke.truss[next[p.keyword]++] = items[first].truss;
+    }
+  }
   return ke;
 }
 

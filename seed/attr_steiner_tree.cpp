@@ -33,8 +33,9 @@ void Steiner_Attr_Truss_Tree(QueryState& qs, const std::vector<int32_t>& Q, cons
   int64_t bonus = 0;
   for (int32_t k : W) {
     int32_t most = 0;
-    for (int32_t e : edges_of(ke, k)) {
-      const int32_t t = attr_truss_get(qs.attr_truss, e, k);
+    const std::span<const int32_t> edges = edges_of(ke, k), levels = truss_of(ke, k);
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const int32_t e = edges[i], t = levels[i];
       if (t != -1) {
         w.weight[e] = add32(w.weight[e], t);
         bounded = bounded && t >= 0 && w.weight[e] <= top;

@@ -35,6 +35,21 @@ TEST(KeywordEdges, EachKeywordListsItsEdgesAscending) {
   const KeywordEdges from_image = keyword_edges(image);
   for (const Case& c : cases) EXPECT_EQ(listed(from_image, c.keyword), c.edges) << "keyword " << c.keyword;
   EXPECT_EQ(from_image.off.size(), 4u);
+  // Beside each edge listed, its trussness for the keyword as the index
+  // gives it, a keyword named twice in a run read as its first item.
+  AttrTruss twice;
+  twice.off = {0, 3, 5};
+  twice.items = {{1, 7}, {1, 4}, {3, -1}, {0, 2}, {1, 6}};
+  for (const AttrTruss* a : {&at, &image, &twice}) {
+    const KeywordEdges k = keyword_edges(*a);
+    for (int32_t w = 0; w <= 3; ++w) {
+      const auto edges = edges_of(k, w);
+      const auto levels = truss_of(k, w);
+      ASSERT_EQ(levels.size(), edges.size());
+      for (size_t i = 0; i < edges.size(); ++i)
+        EXPECT_EQ(levels[i], attr_truss_get(*a, edges[i], w)) << "keyword " << w << " edge " << edges[i];
+    }
+  }
 }
 
 }  // namespace
