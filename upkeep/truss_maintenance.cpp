@@ -158,11 +158,15 @@ Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bo
   }
   if (!any) return Refusal::kUnknown;
   // The peeling, vertex by vertex in a ring: a vertex is looked at again
-  // after one of its edges went. An edge goes when its two rows have fewer
-  // than k - 2 common bits; a vertex of fewer than k - 1 edges has none in
-  // the truss and loses them all at once, before any further edge is
-  // looked at (a count of bits less per edge it takes). The edges between
-  // two vertices that never come up kept their triangles and stay.
+  // after an edge of one of its triangles went, and then only its edges
+  // that lost a triangle since (at first every edge of a vertex that has
+  // an edge out of the truss: the others kept their triangles). An edge
+  // goes when its two rows have fewer than k - 2 common bits; a vertex of
+  // fewer than k - 1 edges has none in the truss and loses them all at
+  // once, before any further edge is looked at.
+  std::vector<uint64_t> doubt(n * words, 0);
+  for (const int32_t x : ring)
+    std::copy_n(R.data() + static_cast<size_t>(x) * words, words, doubt.data() + static_cast<size_t>(x) * words);
   size_t head = 0;
   std::vector<int32_t> doomed;
   auto wake = [&](size_t z) {
@@ -175,9 +179,20 @@ Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bo
       ring.push_back(static_cast<int32_t>(z));
     }
   };
+  // The edge between x and z goes: the edges from both to their common
+  // neighbours lose a triangle.
   auto cut = [&](size_t x, size_t z) {
-    R[x * words + z / 64] &= ~(uint64_t{1} << (z % 64));
-    R[z * words + x / 64] &= ~(uint64_t{1} << (x % 64));
+    uint64_t* const rx = R.data() + x * words;
+    uint64_t* const rz = R.data() + z * words;
+    rx[z / 64] &= ~(uint64_t{1} << (z % 64));
+    rz[x / 64] &= ~(uint64_t{1} << (x % 64));
+    uint64_t* const dx = doubt.data() + x * words;
+    uint64_t* const dz = doubt.data() + z * words;
+    for (size_t w = 0; w < words; ++w) {
+      const uint64_t both = rx[w] & rz[w];
+      dx[w] |= both;
+      dz[w] |= both;
+    }
     --deg[x];
     --deg[z];
   };
@@ -186,6 +201,7 @@ Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bo
       waiting[x] = 2;
       doomed.push_back(static_cast<int32_t>(x));
     }
+  std::vector<uint64_t> asked(words);
   for (;;) {
     while (!doomed.empty()) {
       const size_t x = static_cast<size_t>(doomed.back());
@@ -210,10 +226,16 @@ Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bo
     waiting[x] = 0;
     if (deg[x] == 0) continue;
     uint64_t* const rx = R.data() + x * words;
+    uint64_t* const dx = doubt.data() + x * words;
+    for (size_t w = 0; w < words; ++w) {
+      asked[w] = dx[w] & rx[w];
+      dx[w] = 0;
+    }
     bool cuts = false;
     for (size_t w = 0; w < words && deg[x] >= k - 1; ++w)
-      for (uint64_t bits = rx[w]; bits != 0; bits &= bits - 1) {
+      for (uint64_t bits = asked[w]; bits != 0; bits &= bits - 1) {
         const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+        if (!((rx[z / 64] >> (z % 64)) & 1)) continue;
         const uint64_t* const rz = R.data() + z * words;
         int32_t c = 0;
         for (size_t v = 0; v < words; ++v) c += count_bits(rx[v] & rz[v]);
