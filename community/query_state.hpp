@@ -115,6 +115,7 @@ struct VertexWork {
   IdSet far;                   // vertices beyond the distance bound
   std::vector<uint64_t> row_seen;  // a bit per member of the rows: reached by a search over them
   std::vector<int32_t> ends;   // per vertex: a count, then an offset, of one pass over edge ends
+  std::vector<int32_t> near_count;  // per vertex: the common neighbourhood of a refusal test (0 between tests)
 };
 
 // Edges in the order the deletions removed them. Putting back everything

@@ -4,6 +4,7 @@
 #include "community/keyword_scoring.hpp"
 #include "upkeep/distance_upkeep.hpp"
 #include "upkeep/query_distance.hpp"
+#include "upkeep/refusal_ahead.hpp"
 #include "upkeep/truss_maintenance.hpp"
 
 namespace tk {
@@ -66,6 +67,11 @@ bool Maintain_DKtruss(QueryState& qs, const std::vector<int32_t>& Q, std::vector
   // vertex. Both give the same far vertices.
   const bool kept = ready_distances(qs, Q, qs.community.MAXDIST);
   const int64_t from = qs.removal.rm_m;
+  if (refusal_ahead(qs, Q, list)) {
+    // What the cascade would leave of a refused step is never read.
+    forget_distances(qs);
+    return false;
+  }
   if (!list.empty()) {
     ok = maintain(qs, list) && ok;
     if (ok) keywords_leave(qs, list);
