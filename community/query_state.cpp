@@ -15,7 +15,6 @@ void allocate_per_run(QueryState& qs) {
   w.near.assign((n1 + 63) / 64, 0);
   w.ends.assign(n1, 0);
   w.near_count.assign(n1, 0);
-  w.pending.init(n1);
   Community& c = qs.community;
   c.sup.assign(half + 1, 0);
   c.tdeg.assign(n1, 0);

@@ -23,7 +23,6 @@
 #include "community/keyword_classes.hpp"
 #include "community/keyword_edges.hpp"
 #include "community/partner_cache.hpp"
-#include "community/pending_entries.hpp"
 #include "community/steiner_work.hpp"
 #include "community/union_find.hpp"
 #include "community/upward_lists.hpp"
@@ -117,7 +116,6 @@ struct VertexWork {
   std::vector<uint64_t> row_seen;  // a bit per member of the rows: reached by a search over them
   std::vector<int32_t> ends;   // per vertex: a count, then an offset, of one pass over edge ends
   std::vector<int32_t> near_count;  // per vertex: the common neighbourhood of a refusal test (0 between tests)
-  PendingRoom pending;         // entries of h waiting to be laid out
 };
 
 // Edges in the order the deletions removed them. Putting back everything

@@ -2,7 +2,6 @@
 #include <queue>
 
 #include "community/keyword_scoring.hpp"
-#include "community/pending_entries.hpp"
 #include "seed/tree_expansion.hpp"
 #include "upkeep/query_distance.hpp"
 
@@ -65,8 +64,6 @@ bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) 
   std::vector<kwScore> deferred;  // beyond hop L, expanded in admission order
   size_t cursor = 0;
   const bool expand_all = com.kmax > 2 || Q.size() < 2;
-  PendingRoom& pending = qs.work.pending;
-  pending.entries.clear();
   while (!pq.empty() || cursor < deferred.size()) {
     kwScore r;
     if (!pq.empty()) {
@@ -79,7 +76,8 @@ bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) 
     const int32_t u = r.vertex;
     if (!expand_all && !com.qset.contains(u)) continue;
     // Lists run by non-increasing trussness: the first edge below the
-    // threshold ends the scan.
+    // threshold ends the scan. Lists made later leave u's where it is.
+    std::vector<endpoint>& hu = com.h[u];
     for (const endpoint& p : adj(gs, u)) {
       const int32_t w = p.u, e = p.eid;
       if (com.hset.contains(e)) continue;
@@ -100,12 +98,10 @@ bool Expand_Attr_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) 
         }
       }
       com.hset.insert(e);
-      pending.entries.push_back(PendingEntry{u, endpoint{w, e}});
-      pending.entries.push_back(PendingEntry{w, endpoint{u, e}});
+      hu.push_back(endpoint{w, e});
+      com.h[w].push_back(endpoint{u, e});
     }
   }
-  // Nothing reads the lists while they grow: the entries wait, in order.
-  append_pending(com.h, pending);
   return true;
 }
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 
-#include "community/pending_entries.hpp"
 #include "seed/tree_expansion.hpp"
 
 namespace tk {
@@ -35,11 +34,11 @@ void Expand_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) {
   --L;
   const bool expand_all = com.kmax > 2 || Q.size() < 2;
   const size_t bound = static_cast<size_t>(std::max(qs.bound_size, 0));
-  PendingRoom& pending = qs.work.pending;
-  pending.entries.clear();
   while (front < back) {
     const int32_t u = S[front++];
     if (expand_all || com.qset.contains(u)) {
+      // Lists made later leave this one where it is.
+      std::vector<endpoint>& hu = com.h[u];
       for (const endpoint& p : adj(gs, u)) {
         const int32_t w = p.u, e = p.eid;
         if (com.hset.contains(e)) continue;
@@ -53,8 +52,8 @@ void Expand_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) {
           if (L != 0) S[back++] = w;
         }
         com.hset.insert(e);
-        pending.entries.push_back(PendingEntry{u, endpoint{w, e}});
-        pending.entries.push_back(PendingEntry{w, endpoint{u, e}});
+        hu.push_back(endpoint{w, e});
+        com.h[w].push_back(endpoint{u, e});
       }
     }
     if (front == marker && L != 0) {
@@ -62,8 +61,6 @@ void Expand_Tree(QueryState& qs, const std::vector<int32_t>& Q, int32_t L) {
       --L;
     }
   }
-  // Nothing reads the lists while they grow: the entries wait, in order.
-  append_pending(com.h, pending);
 }
 
 }  // namespace tk
