@@ -33,6 +33,20 @@ inline int count_bits(uint64_t x) {
   return std::popcount(x);
 }
 
+// Bits set in both of a[0..words) and b[0..words). Four words a turn, in
+// two sums, so that the counts of a row's words overlap rather than wait on
+// the loop and on one another.
+inline int32_t common_bits(const uint64_t* a, const uint64_t* b, size_t words) {
+  int32_t c0 = 0, c1 = 0;
+  size_t w = 0;
+  for (; w + 4 <= words; w += 4) {
+    c0 += count_bits(a[w] & b[w]) + count_bits(a[w + 1] & b[w + 1]);
+    c1 += count_bits(a[w + 2] & b[w + 2]) + count_bits(a[w + 3] & b[w + 3]);
+  }
+  for (; w < words; ++w) c0 += count_bits(a[w] & b[w]);
+  return c0 + c1;
+}
+
 class BitRows {
  public:
   // Whether rows of n vertices and m edges cost no more than a word per
@@ -71,14 +85,15 @@ class BitRows {
   // The same for the edge between members x and z.
   void drop(int32_t x, int32_t z) { flip(x, z, false); }
   void put_back(int32_t x, int32_t z) { flip(x, z, true); }
+  // Every edge built with the rows is present again: a copy of the rows as
+  // built, cheaper than putting back edge by edge once most of them left.
+  void put_back_all() { present_ = full_; }
 
   // Triangles of edge j over the present edges.
   int32_t common(size_t j) const {
     const uint64_t* a = row(ends_[2 * j]);
     const uint64_t* b = row(ends_[2 * j + 1]);
-    int32_t c = 0;
-    for (size_t w = 0; w < words_; ++w) c += count_bits(a[w] & b[w]);
-    return c;
+    return common_bits(a, b, words_);
   }
 
   // f(i, k) for each triangle of edge j over the present edges, i and k the

@@ -298,8 +298,7 @@ int32_t peel_rows_square(BitRows& rows, const std::vector<int32_t>& s, int32_t* 
           const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
           if (touched[z] == 2) continue;
           const uint64_t* b = rows.present_row(static_cast<int32_t>(z));
-          int32_t c = 0;
-          for (size_t u = 0; u < words; ++u) c += count_bits(a[u] & b[u]);
+          const int32_t c = common_bits(a, b, words);
           if (c <= i) todo[queued++] = static_cast<uint32_t>(static_cast<size_t>(x) < z ? x * n + z : z * n + x);
           else next = std::min(next, c);
           sx[z] = c;
@@ -387,9 +386,7 @@ int32_t peel_rows_by_trusses(BitRows& rows, const std::vector<int32_t>& s, int32
   const auto common = [&](size_t x, size_t z) {
     const uint64_t* a = rows.present_row(static_cast<int32_t>(x));
     const uint64_t* b = rows.present_row(static_cast<int32_t>(z));
-    int32_t c = 0;
-    for (size_t w = 0; w < words; ++w) c += count_bits(a[w] & b[w]);
-    return c;
+    return common_bits(a, b, words);
   };
   // Whether taking e out leaves a lone query vertex (member lone) without
   // an edge: the truss then cannot hold the query, found at once.
@@ -689,13 +686,23 @@ void peel_by_bit_rows(QueryState& qs, const std::vector<int32_t>& Q, int32_t& k,
       // leave hset below. The square holds the supports of the rows as the
       // peeling left them, so only the edges at an end of an edge that
       // went back have supports to count again.
+      // When more edges go back than stay out (a peeling that ran well
+      // past the level it stops at), the rows are laid again as built and
+      // the edges that stay out leave once more: the same rows either way.
+      size_t back = 0;
+      for (const auto& gl : gone) back += gl.second >= hold;
+      const bool anew = back > gone.size() - back;
+      if (anew) rows.put_back_all();
       for (const auto& [cell, level] : gone) {
-        if (level < hold) continue;
         const int32_t x = static_cast<int32_t>(static_cast<size_t>(cell) / n);
         const int32_t z = static_cast<int32_t>(static_cast<size_t>(cell) % n);
+        if (level < hold) {
+          if (anew) rows.drop(x, z);
+          continue;
+        }
         moved[static_cast<size_t>(x)] = 1;
         moved[static_cast<size_t>(z)] = 1;
-        rows.put_back(x, z);
+        if (!anew) rows.put_back(x, z);
       }
       from_square = true;
     } else {
