@@ -95,7 +95,7 @@ TEST(RefusalAhead, OnlyWhenNoStepKeepsTheQuery) {
     // down for an edge already gone loses its vertex early), never keep
     // where none would.
     const bool ok = Maintain_DKtruss(w.qs, Q, list, {});
-    if (ok) EXPECT_TRUE(possible);
+    EXPECT_TRUE(!ok || possible);
     (ok ? kept : refused) += 1;
   }
   // The fixture draws all three kinds often enough to matter.
