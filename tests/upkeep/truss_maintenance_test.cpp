@@ -13,6 +13,23 @@
 namespace tk::test {
 namespace {
 
+// What the truss upkeep leaves that a later step or the answer reads: the
+// removal log, the edges and vertices left, the supports over every pair of
+// `all` (-9 for an edge gone) and the truss degrees of `members`.
+struct UpkeepState {
+  Ids log;
+  Pairs edges;
+  Ids vertices, sups, tdegs;
+};
+
+UpkeepState upkeep_state(QueryWorld& w, const Pairs& all, const Ids& members) {
+  UpkeepState t{Ids(w.qs.removal.rm.begin(), w.qs.removal.rm.begin() + w.qs.removal.rm_m), w.edges(), w.vertices(), {}, {}};
+  for (auto [a, b] : all)
+    t.sups.push_back(w.qs.community.hset.contains(w.e(a, b)) ? kept_support(w.qs, w.e(a, b)) : -9);
+  for (int32_t v : members) t.tdegs.push_back(w.qs.community.tdeg[v]);
+  return t;
+}
+
 // Lays out the community, counts supports and truss degrees, sets the level.
 void prepare(QueryWorld& w, const Pairs& edges, const std::vector<int>& Q, int k) {
   w.community(edges, Q);
@@ -181,11 +198,7 @@ FormRuns rows_against_lists(unsigned from, unsigned to, const GroupsShape& shape
     // leaves the community part-way through its cascade, the walk over the
     // rows stopping as soon as a query vertex is to go (the refinement then
     // restores its best community from the log): only the verdict counts.
-    struct State {
-      Ids log;
-      Pairs edges;
-      Ids vertices, sups, tdegs;
-    };
+    using State = UpkeepState;
     std::vector<std::vector<State>> states;
     std::vector<std::vector<bool>> kept;
     for (int form = 0; form < 3; ++form) {
@@ -198,13 +211,7 @@ FormRuns rows_against_lists(unsigned from, unsigned to, const GroupsShape& shape
       if (form == 0 && w.qs.community.row_sup_kept) ++(squared ? runs.squared : runs.by_position);
       if (form >= 1) w.qs.community.rows.clear();
       if (form == 2) w.qs.community.h[members[0]];  // touching a list ends the live copies
-      const auto state = [&] {
-        State t{Ids(w.qs.removal.rm.begin(), w.qs.removal.rm.begin() + w.qs.removal.rm_m), w.edges(), w.vertices(), {}, {}};
-        for (auto [a, b] : all)
-          t.sups.push_back(w.qs.community.hset.contains(w.e(a, b)) ? kept_support(w.qs, w.e(a, b)) : -9);
-        for (int32_t v : members) t.tdegs.push_back(w.qs.community.tdeg[v]);
-        return t;
-      };
+      const auto state = [&] { return upkeep_state(w, all, members); };
       std::vector<bool> oks;
       std::vector<State> seen = {state()};
       for (std::vector<int32_t> list : steps) {
@@ -295,11 +302,7 @@ ShownRuns refusals_against_cascades(unsigned from, unsigned to, const GroupsShap
     }
     const int32_t asked = pick(k_lo, k_hi);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    struct State {
-      Ids log;
-      Pairs edges;
-      Ids vertices, sups, tdegs;
-    };
+    using State = UpkeepState;
     std::vector<std::vector<State>> states;
     std::vector<std::vector<bool>> kept;
     std::vector<int64_t> refused_log;
@@ -315,13 +318,7 @@ ShownRuns refusals_against_cascades(unsigned from, unsigned to, const GroupsShap
       w.qs.community.prove_refusals = prove;
       w.qs.community.refusal_every = form == 2 ? static_cast<size_t>(pick(1, 8)) : 0;
       if (!w.qs.community.row_sup_kept || k < 3) break;
-      const auto state = [&] {
-        State t{Ids(w.qs.removal.rm.begin(), w.qs.removal.rm.begin() + w.qs.removal.rm_m), w.edges(), w.vertices(), {}, {}};
-        for (auto [a, b] : all)
-          t.sups.push_back(w.qs.community.hset.contains(w.e(a, b)) ? kept_support(w.qs, w.e(a, b)) : -9);
-        for (int32_t v : members) t.tdegs.push_back(w.qs.community.tdeg[v]);
-        return t;
-      };
+      const auto state = [&] { return upkeep_state(w, all, members); };
       std::vector<bool> oks;
       std::vector<State> seen = {state()};
       for (std::vector<int32_t> list : steps) {
