@@ -30,6 +30,24 @@ UpkeepState upkeep_state(QueryWorld& w, const Pairs& all, const Ids& members) {
   return t;
 }
 
+// Every form of a run against the first: the same verdicts, and the same
+// state after each deletion accepted.
+void expect_forms_agree(const std::vector<std::vector<bool>>& kept, const std::vector<std::vector<UpkeepState>>& states) {
+  for (size_t form = 1; form < states.size(); ++form) {
+    SCOPED_TRACE(testing::Message() << "form " << form);
+    EXPECT_EQ(kept[form], kept[0]);
+    EXPECT_EQ(states[form].size(), states[0].size());
+    for (size_t i = 0; i < std::min(states[form].size(), states[0].size()); ++i) {
+      SCOPED_TRACE(testing::Message() << "after deletion " << i);
+      EXPECT_EQ(states[form][i].log, states[0][i].log);
+      EXPECT_EQ(states[form][i].edges, states[0][i].edges);
+      EXPECT_EQ(states[form][i].vertices, states[0][i].vertices);
+      EXPECT_EQ(states[form][i].sups, states[0][i].sups);
+      EXPECT_EQ(states[form][i].tdegs, states[0][i].tdegs);
+    }
+  }
+}
+
 // Lays out the community, counts supports and truss degrees, sets the level.
 void prepare(QueryWorld& w, const Pairs& edges, const std::vector<int>& Q, int k) {
   w.community(edges, Q);
@@ -227,19 +245,7 @@ FormRuns rows_against_lists(unsigned from, unsigned to, const GroupsShape& shape
       kept.push_back(oks);
       states.push_back(seen);
     }
-    for (int form = 1; form < 3; ++form) {
-      SCOPED_TRACE(testing::Message() << "form " << form);
-      EXPECT_EQ(kept[form], kept[0]);
-      EXPECT_EQ(states[form].size(), states[0].size());
-      for (size_t i = 0; i < std::min(states[form].size(), states[0].size()); ++i) {
-        SCOPED_TRACE(testing::Message() << "after deletion " << i);
-        EXPECT_EQ(states[form][i].log, states[0][i].log);
-        EXPECT_EQ(states[form][i].edges, states[0][i].edges);
-        EXPECT_EQ(states[form][i].vertices, states[0][i].vertices);
-        EXPECT_EQ(states[form][i].sups, states[0][i].sups);
-        EXPECT_EQ(states[form][i].tdegs, states[0][i].tdegs);
-      }
-    }
+    expect_forms_agree(kept, states);
   }
   return runs;
 }
@@ -338,19 +344,7 @@ ShownRuns refusals_against_cascades(unsigned from, unsigned to, const GroupsShap
     w.qs.community.prove_refusals = true;
     w.qs.community.refusal_every = 0;
     if (kept.size() < 3) continue;
-    for (int form = 1; form < 3; ++form) {
-      SCOPED_TRACE(testing::Message() << "form " << form);
-      EXPECT_EQ(kept[form], kept[0]);
-      EXPECT_EQ(states[form].size(), states[0].size());
-      for (size_t i = 0; i < std::min(states[form].size(), states[0].size()); ++i) {
-        SCOPED_TRACE(testing::Message() << "after deletion " << i);
-        EXPECT_EQ(states[form][i].log, states[0][i].log);
-        EXPECT_EQ(states[form][i].edges, states[0][i].edges);
-        EXPECT_EQ(states[form][i].vertices, states[0][i].vertices);
-        EXPECT_EQ(states[form][i].sups, states[0][i].sups);
-        EXPECT_EQ(states[form][i].tdegs, states[0][i].tdegs);
-      }
-    }
+    expect_forms_agree(kept, states);
     runs.accepted += static_cast<int>(states[0].size()) - 1;
     if (refused_log.size() == 3) {
       ++runs.refusals;
