@@ -237,9 +237,7 @@ Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bo
         const size_t z = w * 64 + static_cast<size_t>(std::countr_zero(bits));
         if (!((rx[z / 64] >> (z % 64)) & 1)) continue;
         const uint64_t* const rz = R.data() + z * words;
-        int32_t c = 0;
-        for (size_t v = 0; v < words; ++v) c += count_bits(rx[v] & rz[v]);
-        if (c >= k - 2) continue;
+        if (common_bits(rx, rz, words) >= k - 2) continue;
         cut(x, z);
         cuts = true;
         if (deg[z] == 0 && telling[z]) return Refusal::kShown;
@@ -250,10 +248,6 @@ Refusal refusal_shown(const QueryState& qs, const std::vector<int32_t>& list, bo
   }
   return Refusal::kPeeled;
 }
-
-}  // namespace
-
-namespace {
 
 // row_sup by pair of members: both cells of a pair written, so that the
 // supports of the edges at member x are read from x's own stretch.
